@@ -1,0 +1,27 @@
+#include "platform/error.h"
+
+namespace tavrin::platform {
+
+void raiseTypeMismatch() { throw AutomationError(errsource::kRuntime, errnum::kTypeMismatch, "Type mismatch"); }
+
+void raiseOverflow() { throw AutomationError(errsource::kRuntime, errnum::kOverflow, "Overflow"); }
+
+void raiseObjectRequired() {
+  throw AutomationError(errsource::kRuntime, errnum::kObjectRequired, "Object required");
+}
+
+void raiseNotSupported() {
+  throw AutomationError(errsource::kRuntime, errnum::kNotSupported,
+                        "Object doesn't support this property or method");
+}
+
+void raiseWrongArguments() {
+  throw AutomationError(errsource::kRuntime, errnum::kWrongArguments,
+                        "Wrong number of arguments or invalid property assignment");
+}
+
+void raiseInvalidClassString() {
+  throw AutomationError(errsource::kRuntime, errnum::kInvalidClassString, "Invalid class string");
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,61 @@
+#pragma once
+// The one error type that crosses the automation boundary.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tavrin::platform {
+
+class AutomationError : public std::runtime_error {
+ public:
+  AutomationError(std::string source, std::uint32_t number, std::string description)
+      : std::runtime_error(description),
+        source_(std::move(source)),
+        number_(number),
+        description_(std::move(description)) {}
+
+  const std::string& source() const { return source_; }
+  std::uint32_t number() const { return number_; }
+  const std::string& description() const { return description_; }
+
+ private:
+  std::string source_;
+  std::uint32_t number_;
+  std::string description_;
+};
+
+// Numbers of the errors page authors know from classic page scripting.
+namespace errnum {
+inline constexpr std::uint32_t kOverflow = 0x800A0006;
+inline constexpr std::uint32_t kTypeMismatch = 0x800A000D;
+inline constexpr std::uint32_t kFileNotFound = 0x800A0035;
+inline constexpr std::uint32_t kPathFileAccess = 0x800A004B;
+inline constexpr std::uint32_t kObjectRequired = 0x800A01A8;
+inline constexpr std::uint32_t kNotSupported = 0x800A01B6;
+inline constexpr std::uint32_t kWrongArguments = 0x800A01C2;
+inline constexpr std::uint32_t kInvalidClassString = 0x800401F3;
+inline constexpr std::uint32_t kClassNotAvailable = 0x80040111;
+inline constexpr std::uint32_t kNoInterface = 0x80004002;
+// The XML document service's own refusals.
+inline constexpr std::uint32_t kXmlInvalidName = 0x80042001;
+inline constexpr std::uint32_t kXmlSecondRoot = 0x80042002;
+inline constexpr std::uint32_t kXmlBadNode = 0x80042003;
+}  // namespace errnum
+
+// Source names of the platform's own errors; none names a product.
+namespace errsource {
+inline constexpr const char* kRuntime = "Automation runtime";
+inline constexpr const char* kPageHost = "Page host";
+inline constexpr const char* kXml = "XML document service";
+inline constexpr const char* kFileSystem = "File system object";
+}  // namespace errsource
+
+[[noreturn]] void raiseTypeMismatch();
+[[noreturn]] void raiseOverflow();
+[[noreturn]] void raiseObjectRequired();
+[[noreturn]] void raiseNotSupported();
+[[noreturn]] void raiseWrongArguments();
+[[noreturn]] void raiseInvalidClassString();
+
+}  // namespace tavrin::platform

@@ -1,0 +1,18 @@
+#pragma once
+// Mapping virtual paths to physical ones, and reading paths written for Windows servers.
+
+#include <string>
+#include <string_view>
+
+namespace tavrin::platform {
+
+// "/a/b.xml" maps under the document root; a path without a leading "/" is
+// relative to the page's virtual folder; "\" counts as "/". A path that climbs
+// above the root raises an AutomationError. The result is absolute.
+std::string mapVirtualPath(std::string_view documentRoot, std::string_view pageVirtualPath,
+                           std::string_view virtualPath);
+
+// A physical path as the file system here reads it: "\" is a folder separator.
+std::string nativePhysicalPath(std::string_view physicalPath);
+
+}  // namespace tavrin::platform
