@@ -20,6 +20,7 @@ struct MemberDesc {
   std::string_view name;
   unsigned kinds;  // MemberKind flags
   std::span<const ParamDesc> params;
+  std::string_view help;  // one line for users; a property's names its default
 };
 
 struct InterfaceDesc {
