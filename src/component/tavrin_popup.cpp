@@ -1,0 +1,54 @@
+#include "component/tavrin_popup.h"
+
+#include "component/member_table.h"
+#include "component/server_services.h"
+#include "menudata/text_loaders.h"
+#include "menudata/xml_loaders.h"
+
+namespace tavrin::component {
+
+TavrinPopUp::TavrinPopUp() { instanceCreated(); }
+
+TavrinPopUp::~TavrinPopUp() { instanceDestroyed(); }
+
+const platform::DispatchTable& TavrinPopUp::members() const { return tavrinPopUpMembers(); }
+
+void TavrinPopUp::onStartPage(const platform::ObjectRef& scriptingContext) {
+  // Each reference is kept as soon as it is read, so a later failure leaves
+  // the earlier ones bound.
+  m_Response = platform::toObjectRef(platform::getProperty(scriptingContext, "response"));
+  m_Request = platform::toObjectRef(platform::getProperty(scriptingContext, "Request"));
+  m_Server = platform::toObjectRef(platform::getProperty(scriptingContext, "Server"));
+}
+
+void TavrinPopUp::onEndPage() {
+  m_Response.reset();
+  m_Request.reset();
+  m_Server.reset();
+}
+
+void TavrinPopUp::loadDataFromXMLFile(std::string_view path) { menudata::loadXmlFile(m_Data, m_Server, path); }
+
+void TavrinPopUp::loadDataFromXMLObject(platform::ObjectRef document) {
+  menudata::adoptXmlObject(m_Data, std::move(document));
+}
+
+void TavrinPopUp::loadDataFromXMLString(std::string_view xml) { menudata::loadXmlString(m_Data, xml); }
+
+void TavrinPopUp::loadDataFromTextFile(std::string_view path, const platform::Value& separator) {
+  menudata::loadTextFile(m_Data, m_Settings.tags, m_Server, path, separator);
+}
+
+void TavrinPopUp::loadDataFromTextString(std::string_view text, const platform::Value& separator) {
+  menudata::loadTextString(m_Data, m_Settings.tags, text, separator);
+}
+
+void TavrinPopUp::insertJS() const { output::insertJS(outputContext()); }
+
+void TavrinPopUp::insertMenu() const { output::insertMenu(outputContext()); }
+
+output::OutputContext TavrinPopUp::outputContext() const {
+  return {m_Request, m_Response, m_Settings.output, m_Settings.classNames, m_Settings.tags, m_Data.document};
+}
+
+}  // namespace tavrin::component
