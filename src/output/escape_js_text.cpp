@@ -1,0 +1,74 @@
+#include "output/escape_js_text.h"
+
+#include <array>
+
+namespace tavrin::output {
+namespace {
+
+// Bytes that may need an escape; '<' and 0xE2 only in some contexts.
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+  std::array<bool, 256> special{};
+  for (char c : {'\'', '"', '\\', '\r', '\n', '\0', '<', '\xE2'}) special[static_cast<unsigned char>(c)] = true;
+  return special;
+}();
+
+// Returns the escape for the special sequence at the start of `rest` and how
+// many bytes it replaces, or an empty escape when the byte is fine as it is.
+std::string_view escapeAt(std::string_view rest, std::size_t& consumed) {
+  consumed = 1;
+  switch (rest[0]) {
+    case '\'':
+      return "\\'";
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\r':
+      return "\\r";
+    case '\n':
+      return "\\n";
+    case '\0':
+      return "\\u0000";
+    case '<':
+      if (rest.starts_with("</")) return "<\\";
+      if (rest.starts_with("<!--")) return "<\\";
+      return {};
+    default:  // 0xE2: the lead byte of U+2028 and U+2029 in UTF-8
+      consumed = 3;
+      if (rest.starts_with("\xE2\x80\xA8")) return "\\u2028";
+      if (rest.starts_with("\xE2\x80\xA9")) return "\\u2029";
+      consumed = 1;
+      return {};
+  }
+}
+
+}  // namespace
+
+void appendEscapedJsText(std::string& out, std::string_view text) {
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!kSpecialBytes[static_cast<unsigned char>(text[i])]) {
+      ++i;
+      continue;
+    }
+    std::size_t consumed = 0;
+    const std::string_view escape = escapeAt(text.substr(i), consumed);
+    if (escape.empty()) {
+      ++i;
+      continue;
+    }
+    out.append(text, runStart, i - runStart).append(escape);
+    i += consumed;
+    runStart = i;
+  }
+  out.append(text, runStart, text.size() - runStart);
+}
+
+std::string escapeJsText(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  appendEscapedJsText(escaped, text);
+  return escaped;
+}
+
+}  // namespace tavrin::output
