@@ -30,6 +30,7 @@ namespace errnum {
 inline constexpr std::uint32_t kOverflow = 0x800A0006;
 inline constexpr std::uint32_t kTypeMismatch = 0x800A000D;
 inline constexpr std::uint32_t kFileNotFound = 0x800A0035;
+inline constexpr std::uint32_t kBadFileMode = 0x800A0036;
 inline constexpr std::uint32_t kPathFileAccess = 0x800A004B;
 inline constexpr std::uint32_t kObjectRequired = 0x800A01A8;
 inline constexpr std::uint32_t kNotSupported = 0x800A01B6;

@@ -1,5 +1,7 @@
 #pragma once
-// The file-system object: "Scripting.FileSystemObject".
+// The file-system object, "Scripting.FileSystemObject": `FileExists(path)` and
+// `OpenTextFile(path, 1)`, whose text stream offers `readAll`. Paths are
+// physical paths; "\" counts as a folder separator.
 
 #include "platform/object.h"
 
