@@ -4,8 +4,7 @@
 
 namespace tavrin::output {
 
-// Placeholders until the writers land.
+// Placeholder until the script block lands.
 void insertJS(const OutputContext&) { platform::raiseNotSupported(); }
-void insertMenu(const OutputContext&) { platform::raiseNotSupported(); }
 
 }  // namespace tavrin::output

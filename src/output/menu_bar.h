@@ -1,0 +1,16 @@
+#pragma once
+// The menu bar: one table cell per top-level item of the menu document.
+// insertMenu (page_output.h) runs it behind the browser gate.
+
+#include "output/page_output.h"
+#include "output/page_writer.h"
+
+namespace tavrin::output {
+
+// writeMenuBar: writes the bar piece by piece, one Write each. Nothing is
+// written when the root has no item child. Errors are not caught: no document
+// raises Object required before any output, and an overflow of the 16-bit
+// folder number leaves the cells before it in the page.
+void writeMenuBar(const PageWriter& page, const OutputContext& context);
+
+}  // namespace tavrin::output
