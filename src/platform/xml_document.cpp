@@ -1,12 +1,76 @@
 #include "platform/xml_document.h"
 
-#include "platform/error.h"
+#include <string>
+
+#include "platform/virtual_path.h"
+#include "platform/xml_parser.h"
 
 namespace tavrin::platform {
+namespace {
 
-// Placeholder until the document service lands.
-ObjectRef createXmlDocument() { raiseNotSupported(); }
+XmlDocument& documentOf(Object& self) { return static_cast<XmlDocument&>(self); }
 
-XmlDocument* asNativeDocument(const ObjectRef&) { return nullptr; }
+Value truthOf(bool loaded) { return Value(loaded ? kTrue : kFalse); }
+
+Value loadMember(Object& self, MemberKind, Args args) {
+  expectArgCount(args, 1, 1);
+  return truthOf(documentOf(self).load(toText(args[0])));
+}
+
+Value loadXmlMember(Object& self, MemberKind, Args args) {
+  expectArgCount(args, 1, 1);
+  return truthOf(documentOf(self).loadXml(toText(args[0])));
+}
+
+Value documentElementMember(Object& self, MemberKind, Args args) {
+  expectArgCount(args, 0, 0);
+  XmlDocument& document = documentOf(self);
+  return nodeObject(document.handle(), document.tree().documentElement());
+}
+
+Value createElementMember(Object& self, MemberKind, Args args) {
+  expectArgCount(args, 1, 1);
+  XmlDocument& document = documentOf(self);
+  return nodeObject(document.handle(), document.tree().createElement(toText(args[0])));
+}
+
+DispatchTable documentMembers() {
+  std::vector<MemberBinding> members = nodeMemberBindings<XmlDocument>();
+  members.insert(members.end(), {
+                                    {"Load", kCall, &loadMember},
+                                    {"LoadXML", kCall, &loadXmlMember},
+                                    {"documentElement", kGet, &documentElementMember},
+                                    {"createElement", kCall, &createElementMember},
+                                });
+  return DispatchTable(std::move(members));
+}
+
+}  // namespace
+
+XmlDocument::XmlDocument() : tree_(std::make_shared<xml::Tree>()) {}
+
+XmlDocument::XmlDocument(std::shared_ptr<xml::Tree> tree) : tree_(std::move(tree)) {}
+
+const DispatchTable& XmlDocument::members() const {
+  static const DispatchTable table = documentMembers();
+  return table;
+}
+
+XmlNodeHandle XmlDocument::handle() { return {tree_, xml::kDocumentNode, weak_from_this()}; }
+
+bool XmlDocument::load(std::string_view physicalPath) {
+  tree_ = std::make_shared<xml::Tree>();
+  if (physicalPath.empty()) return false;
+  return static_cast<bool>(xml::parseFile(*tree_, nativePhysicalPath(physicalPath)));
+}
+
+bool XmlDocument::loadXml(std::string_view text) {
+  tree_ = std::make_shared<xml::Tree>();
+  return static_cast<bool>(xml::parse(*tree_, text, xml::SourceEncoding::Utf8));
+}
+
+ObjectRef createXmlDocument() { return std::make_shared<XmlDocument>(); }
+
+XmlDocument* asNativeDocument(const ObjectRef& object) { return dynamic_cast<XmlDocument*>(object.get()); }
 
 }  // namespace tavrin::platform

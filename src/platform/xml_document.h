@@ -6,14 +6,39 @@
 #include <string_view>
 
 #include "platform/object.h"
+#include "platform/xml_node.h"
 #include "platform/xml_tree.h"
 
 namespace tavrin::platform {
 
+class XmlDocument final : public Object, public std::enable_shared_from_this<XmlDocument> {
+ public:
+  // A new, empty document.
+  XmlDocument();
+  // A document object for a tree that node objects already share.
+  explicit XmlDocument(std::shared_ptr<xml::Tree> tree);
+
+  const DispatchTable& members() const override;
+
+  xml::Tree& tree() { return *tree_; }
+  const xml::Tree& tree() const { return *tree_; }
+  // The document node, as node objects hold it.
+  XmlNodeHandle handle();
+
+  // Each load starts a fresh tree, so nodes handed out before keep the one they
+  // came from. False on any failure, leaving a document without root element.
+  // A physical path may use "\" as its folder separator.
+  bool load(std::string_view physicalPath);
+  // Text that is already Unicode; any encoding it declares is ignored.
+  bool loadXml(std::string_view text);
+
+ private:
+  std::shared_ptr<xml::Tree> tree_;
+};
+
 // A new, empty document object.
 ObjectRef createXmlDocument();
 
-class XmlDocument;
 // The native document behind an object, or nullptr for any other object,
 // so callers can take the direct path through the tree.
 XmlDocument* asNativeDocument(const ObjectRef& object);

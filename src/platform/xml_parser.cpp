@@ -1,0 +1,252 @@
+#include "platform/xml_parser.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/windows1252.h"
+
+namespace tavrin::platform::xml {
+namespace {
+
+bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool isBlank(const XML_Char* text, int length) {
+  return std::all_of(text, text + length, isXmlWhiteSpace);
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// Expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; windows-1252 is
+// a single-byte code page, so one table describes it whole.
+int XMLCALL describeUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+  if (!equalsIgnoringAsciiCase(name, "windows-1252")) return XML_STATUS_ERROR;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    info->map[byte] = static_cast<int>(windows1252CodePoint(static_cast<unsigned char>(byte)));
+  }
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
+// Expat takes lengths as int.
+constexpr std::size_t kLargestExpatPiece = std::size_t{1} << 30;
+constexpr std::size_t kFilePieceSize = std::size_t{64} << 10;
+
+}  // namespace
+
+struct Parser::State {
+  Tree& tree;
+  XML_Parser expat = nullptr;
+  NodeId current = kDocumentNode;
+  bool textPending = false;  // a run of text is streaming into the pool
+  bool textBlank = true;     // and so far it holds only white space
+  bool inCdata = false;
+  bool inDoctype = false;    // comments and instructions there belong to the DTD
+  bool failed = false;
+  std::string failure;       // a handler's own failure; expat's are read from it
+
+  State(Tree& t, SourceEncoding encoding) : tree(t) {
+    tree.clear();
+    expat = XML_ParserCreate(encoding == SourceEncoding::Utf8 ? "UTF-8" : nullptr);
+    if (expat == nullptr) {
+      fail("Out of memory");
+      return;
+    }
+    XML_SetUserData(expat, this);
+    XML_SetElementHandler(expat, &State::onStartElement, &State::onEndElement);
+    XML_SetCharacterDataHandler(expat, &State::onCharacters);
+    XML_SetCdataSectionHandler(expat, &State::onStartCdata, &State::onEndCdata);
+    XML_SetCommentHandler(expat, &State::onComment);
+    XML_SetProcessingInstructionHandler(expat, &State::onProcessingInstruction);
+    XML_SetDoctypeDeclHandler(expat, &State::onStartDoctype, &State::onEndDoctype);
+    // No external entity handler is set, so no external entity or DTD is read;
+    // expat's default guard against entity amplification stays on.
+    XML_SetParamEntityParsing(expat, XML_PARAM_ENTITY_PARSING_NEVER);
+    if (encoding == SourceEncoding::Detect) XML_SetUnknownEncodingHandler(expat, &describeUnknownEncoding, nullptr);
+  }
+
+  ~State() {
+    if (expat != nullptr) XML_ParserFree(expat);
+  }
+
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  void fail(std::string description) {
+    failed = true;
+    failure = std::move(description);
+    tree.clear();
+  }
+
+  // The run of text ends at any markup; a blank run leaves no node.
+  void endText() {
+    if (!textPending) return;
+    if (textBlank) {
+      tree.dropPendingValue();
+    } else {
+      tree.commitPendingValue(current, NodeType::Text);
+    }
+    textPending = false;
+    textBlank = true;
+  }
+
+  // Exceptions must not unwind through expat: a failing handler stops the parse instead.
+  template <class Action>
+  static void guarded(void* userData, Action action) {
+    State& state = *static_cast<State*>(userData);
+    try {
+      action(state);
+    } catch (const std::exception& error) {
+      state.failure = error.what();
+      XML_StopParser(state.expat, XML_FALSE);
+    } catch (...) {
+      state.failure = "The document could not be built";
+      XML_StopParser(state.expat, XML_FALSE);
+    }
+  }
+
+  static void XMLCALL onStartElement(void* userData, const XML_Char* name, const XML_Char**) {
+    guarded(userData, [name](State& state) {
+      state.endText();
+      state.current = state.tree.appendParsedElement(state.current, name);
+    });
+  }
+
+  static void XMLCALL onEndElement(void* userData, const XML_Char*) {
+    guarded(userData, [](State& state) {
+      state.endText();
+      state.current = state.tree.parent(state.current);
+    });
+  }
+
+  static void XMLCALL onCharacters(void* userData, const XML_Char* text, int length) {
+    guarded(userData, [text, length](State& state) {
+      if (!state.inCdata) {
+        state.textPending = true;
+        if (state.textBlank) state.textBlank = isBlank(text, length);
+      }
+      state.tree.appendPendingValue(std::string_view(text, static_cast<std::size_t>(length)));
+    });
+  }
+
+  static void XMLCALL onStartCdata(void* userData) {
+    guarded(userData, [](State& state) {
+      state.endText();
+      state.inCdata = true;
+    });
+  }
+
+  static void XMLCALL onEndCdata(void* userData) {
+    guarded(userData, [](State& state) {
+      state.tree.commitPendingValue(state.current, NodeType::CData);
+      state.inCdata = false;
+    });
+  }
+
+  static void XMLCALL onComment(void* userData, const XML_Char* data) {
+    guarded(userData, [data](State& state) {
+      if (state.inDoctype) return;
+      state.endText();
+      state.tree.appendPendingValue(data);
+      state.tree.commitPendingValue(state.current, NodeType::Comment);
+    });
+  }
+
+  static void XMLCALL onProcessingInstruction(void* userData, const XML_Char* target, const XML_Char* data) {
+    guarded(userData, [target, data](State& state) {
+      if (state.inDoctype) return;
+      state.endText();
+      state.tree.appendPendingValue(data);
+      state.tree.commitPendingValue(state.current, NodeType::ProcessingInstruction, target);
+    });
+  }
+
+  static void XMLCALL onStartDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static_cast<State*>(userData)->inDoctype = true;
+  }
+
+  static void XMLCALL onEndDoctype(void* userData) { static_cast<State*>(userData)->inDoctype = false; }
+
+  bool parse(const char* data, std::size_t size, bool isFinal) {
+    if (failed) return false;
+    do {
+      const std::size_t piece = std::min(size, kLargestExpatPiece);
+      const bool last = isFinal && piece == size;
+      if (XML_Parse(expat, data, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+        failWithExpatError();
+        return false;
+      }
+      data += piece;
+      size -= piece;
+    } while (size > 0);
+    return true;
+  }
+
+  void failWithExpatError() {
+    const XML_Error code = XML_GetErrorCode(expat);
+    fail(code == XML_ERROR_ABORTED && !failure.empty() ? failure : XML_ErrorString(code));
+  }
+};
+
+Parser::Parser(Tree& tree, SourceEncoding encoding) : state_(std::make_unique<State>(tree, encoding)) {}
+
+Parser::~Parser() = default;
+
+bool Parser::feed(std::string_view piece) { return state_->parse(piece.data(), piece.size(), false); }
+
+ParseResult Parser::finish() {
+  state_->parse(nullptr, 0, true);
+  if (!state_->failed) return {};
+  ParseResult result{.description = state_->failure};
+  if (state_->expat != nullptr) {
+    result.line = XML_GetCurrentLineNumber(state_->expat);
+    result.column = XML_GetCurrentColumnNumber(state_->expat) + 1;
+  }
+  return result;
+}
+
+ParseResult parse(Tree& tree, std::string_view input, SourceEncoding encoding, std::size_t pieceSize) {
+  Parser parser(tree, encoding);
+  pieceSize = std::max<std::size_t>(pieceSize, 1);
+  do {
+    const std::string_view piece = input.substr(0, pieceSize);
+    if (!parser.feed(piece)) break;
+    input.remove_prefix(piece.size());
+  } while (!input.empty());
+  return parser.finish();
+}
+
+ParseResult parseFile(Tree& tree, const std::string& path) {
+  std::error_code ignored;
+  std::ifstream file;
+  // Only a regular file: a device or a pipe could feed the parser forever or block it.
+  if (std::filesystem::is_regular_file(path, ignored)) file.open(path, std::ios::binary);
+  if (!file.is_open()) {
+    tree.clear();
+    return {.description = "The file \"" + path + "\" cannot be opened"};
+  }
+  Parser parser(tree, SourceEncoding::Detect);
+  std::string buffer(kFilePieceSize, '\0');
+  while (file) {
+    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto count = static_cast<std::size_t>(file.gcount());
+    if (!parser.feed(std::string_view(buffer).substr(0, count))) break;
+  }
+  if (file.bad()) {
+    tree.clear();
+    return {.description = "The file \"" + path + "\" cannot be read"};
+  }
+  return parser.finish();
+}
+
+}  // namespace tavrin::platform::xml

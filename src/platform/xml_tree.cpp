@@ -1,0 +1,275 @@
+#include "platform/xml_tree.h"
+
+#include <limits>
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/xml_name.h"
+
+namespace tavrin::platform::xml {
+namespace {
+
+[[noreturn]] void raiseXml(std::uint32_t number, std::string description) {
+  throw AutomationError(errsource::kXml, number, std::move(description));
+}
+
+bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool isCharacterData(NodeType type) {
+  return type == NodeType::Text || type == NodeType::CData || type == NodeType::Comment ||
+         type == NodeType::ProcessingInstruction;
+}
+
+bool canHoldChildren(NodeType type) { return type == NodeType::Document || type == NodeType::Element; }
+
+std::size_t nameHash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
+std::uint32_t narrowed(std::size_t size) {
+  if (size > std::numeric_limits<std::uint32_t>::max()) {
+    raiseXml(errnum::kXmlBadNode, "The document is too large: its names exceed 4 GiB");
+  }
+  return static_cast<std::uint32_t>(size);
+}
+
+constexpr std::size_t kInitialNameTableSize = 64;
+
+}  // namespace
+
+Tree::Tree() { clear(); }
+
+void Tree::clear() {
+  nodes_ = {};
+  names_ = {};
+  nameTable_ = {};
+  internedNames_ = 0;
+  values_ = {};
+  pendingStart_ = 0;
+  nodes_.push_back(Node{.type = NodeType::Document});
+}
+
+const Tree::Node& Tree::node(NodeId id) const {
+  if (id == kNoNode) raiseObjectRequired();
+  if (id >= nodes_.size()) raiseXml(errnum::kXmlBadNode, "The node does not belong to this document");
+  return nodes_[id];
+}
+
+Tree::Node& Tree::node(NodeId id) { return const_cast<Node&>(std::as_const(*this).node(id)); }
+
+NodeType Tree::type(NodeId id) const { return node(id).type; }
+
+std::string_view Tree::name(NodeId id) const {
+  const Node& n = node(id);
+  return std::string_view(names_).substr(n.nameOffset, n.nameLength);
+}
+
+std::string_view Tree::value(NodeId id) const {
+  const Node& n = node(id);
+  return std::string_view(values_).substr(n.valueOffset, n.valueLength);
+}
+
+NodeId Tree::parent(NodeId id) const { return node(id).parent; }
+NodeId Tree::firstChild(NodeId id) const { return node(id).firstChild; }
+NodeId Tree::lastChild(NodeId id) const { return node(id).lastChild; }
+NodeId Tree::nextSibling(NodeId id) const { return node(id).nextSibling; }
+
+NodeId Tree::documentElement() const {
+  for (NodeId child = nodes_[kDocumentNode].firstChild; child != kNoNode; child = nodes_[child].nextSibling) {
+    if (nodes_[child].type == NodeType::Element) return child;
+  }
+  return kNoNode;
+}
+
+NodeId Tree::firstChildElement(NodeId id, std::string_view wanted) const {
+  for (NodeId child = node(id).firstChild; child != kNoNode; child = nodes_[child].nextSibling) {
+    const Node& n = nodes_[child];
+    if (n.type == NodeType::Element && std::string_view(names_).substr(n.nameOffset, n.nameLength) == wanted) {
+      return child;
+    }
+  }
+  return kNoNode;
+}
+
+void Tree::appendText(NodeId id, std::string& out) const {
+  const std::size_t start = out.size();
+  const auto add = [&](const Node& n) {
+    std::string_view piece = std::string_view(values_).substr(n.valueOffset, n.valueLength);
+    if (out.size() == start) {
+      while (!piece.empty() && isXmlWhiteSpace(piece.front())) piece.remove_prefix(1);
+    }
+    out.append(piece);
+  };
+  const Node& top = node(id);
+  if (isCharacterData(top.type)) {
+    add(top);
+  } else {
+    // Pre-order walk over the parent links, so depth costs no stack.
+    NodeId current = top.firstChild;
+    while (current != kNoNode) {
+      const Node& n = nodes_[current];
+      if (n.type == NodeType::Text || n.type == NodeType::CData) add(n);
+      if (n.firstChild != kNoNode) {
+        current = n.firstChild;
+        continue;
+      }
+      while (current != id && nodes_[current].nextSibling == kNoNode) current = nodes_[current].parent;
+      current = current == id ? kNoNode : nodes_[current].nextSibling;
+    }
+  }
+  std::size_t end = out.size();
+  while (end > start && isXmlWhiteSpace(out[end - 1])) --end;
+  out.resize(end);
+}
+
+std::string Tree::text(NodeId id) const {
+  std::string out;
+  appendText(id, out);
+  return out;
+}
+
+NodeId Tree::addNode(NodeType type, std::string_view nodeName) {
+  if (nodes_.size() >= kNoNode) raiseXml(errnum::kXmlBadNode, "The document cannot hold more nodes");
+  Node n{.type = type};
+  if (!nodeName.empty()) {
+    const NameSlot slot = intern(nodeName);
+    n.nameOffset = slot.offset;
+    n.nameLength = slot.length;
+  }
+  nodes_.push_back(n);
+  return static_cast<NodeId>(nodes_.size() - 1);
+}
+
+Tree::NameSlot Tree::intern(std::string_view nodeName) {
+  if ((internedNames_ + 1) * 2 > nameTable_.size()) growNameTable();
+  const std::size_t mask = nameTable_.size() - 1;
+  std::size_t index = nameHash(nodeName) & mask;
+  while (nameTable_[index].length != 0) {
+    if (nameAt(nameTable_[index]) == nodeName) return nameTable_[index];
+    index = (index + 1) & mask;
+  }
+  const NameSlot slot{narrowed(names_.size()), narrowed(nodeName.size())};
+  narrowed(names_.size() + nodeName.size());
+  names_.append(nodeName);
+  nameTable_[index] = slot;
+  ++internedNames_;
+  return slot;
+}
+
+void Tree::growNameTable() {
+  std::vector<NameSlot> old = std::move(nameTable_);
+  nameTable_.assign(old.empty() ? kInitialNameTableSize : old.size() * 2, NameSlot{});
+  const std::size_t mask = nameTable_.size() - 1;
+  for (const NameSlot& slot : old) {
+    if (slot.length == 0) continue;
+    std::size_t index = nameHash(nameAt(slot)) & mask;
+    while (nameTable_[index].length != 0) index = (index + 1) & mask;
+    nameTable_[index] = slot;
+  }
+}
+
+NodeId Tree::createElement(std::string_view elementName) {
+  if (const auto refusal = nameRefusal(elementName)) {
+    raiseXml(errnum::kXmlInvalidName, "Invalid element name \"" + std::string(elementName) + "\": " + *refusal);
+  }
+  return addNode(NodeType::Element, elementName);
+}
+
+NodeId Tree::createCharacterData(NodeType type, std::string_view data, std::string_view target) {
+  if (!isCharacterData(type)) raiseXml(errnum::kXmlBadNode, "Only character data can be created from a value");
+  appendPendingValue(data);
+  return commitPendingValue(kNoNode, type, target);
+}
+
+NodeId Tree::appendParsedElement(NodeId parentId, std::string_view elementName) {
+  const NodeId element = addNode(NodeType::Element, elementName);
+  link(parentId, element);
+  return element;
+}
+
+NodeId Tree::commitPendingValue(NodeId parentId, NodeType type, std::string_view target) {
+  const NodeId created = addNode(type, target);
+  Node& n = nodes_[created];
+  n.valueOffset = pendingStart_;
+  n.valueLength = values_.size() - pendingStart_;
+  pendingStart_ = values_.size();
+  if (parentId != kNoNode) link(parentId, created);
+  return created;
+}
+
+void Tree::appendChild(NodeId parentId, NodeId child) {
+  const Node& p = node(parentId);
+  const Node& c = node(child);
+  if (child == kDocumentNode) raiseXml(errnum::kXmlBadNode, "The document node cannot be appended to a node");
+  if (!canHoldChildren(p.type)) raiseXml(errnum::kXmlBadNode, "Only an element or the document can hold children");
+  if (parentId == kDocumentNode && c.type == NodeType::Element) {
+    const NodeId root = documentElement();
+    if (root != kNoNode && root != child) raiseXml(errnum::kXmlSecondRoot, "The document already has a root element");
+  }
+  for (NodeId ancestor = parentId; ancestor != kNoNode; ancestor = nodes_[ancestor].parent) {
+    if (ancestor == child) raiseXml(errnum::kXmlBadNode, "A node cannot be appended to itself or to its own descendant");
+  }
+  unlink(child);
+  link(parentId, child);
+}
+
+void Tree::link(NodeId parentId, NodeId child) {
+  Node& p = nodes_[parentId];
+  Node& c = nodes_[child];
+  c.parent = parentId;
+  c.previousSibling = p.lastChild;
+  c.nextSibling = kNoNode;
+  if (p.lastChild == kNoNode) {
+    p.firstChild = child;
+  } else {
+    nodes_[p.lastChild].nextSibling = child;
+  }
+  p.lastChild = child;
+}
+
+void Tree::unlink(NodeId child) {
+  Node& c = nodes_[child];
+  if (c.parent == kNoNode) return;
+  Node& p = nodes_[c.parent];
+  if (c.previousSibling == kNoNode) {
+    p.firstChild = c.nextSibling;
+  } else {
+    nodes_[c.previousSibling].nextSibling = c.nextSibling;
+  }
+  if (c.nextSibling == kNoNode) {
+    p.lastChild = c.previousSibling;
+  } else {
+    nodes_[c.nextSibling].previousSibling = c.previousSibling;
+  }
+  c.parent = c.previousSibling = c.nextSibling = kNoNode;
+}
+
+void Tree::removeChildren(NodeId parentId) {
+  // The old children stay in the arena, detached, for node objects that still refer to them.
+  while (nodes_[parentId].firstChild != kNoNode) unlink(nodes_[parentId].firstChild);
+}
+
+void Tree::setText(NodeId id, std::string_view newText) {
+  const NodeType nodeType = node(id).type;
+  if (isCharacterData(nodeType)) {
+    const std::size_t offset = values_.size();
+    appendPendingValue(newText);
+    pendingStart_ = values_.size();
+    nodes_[id].valueOffset = offset;
+    nodes_[id].valueLength = newText.size();
+    return;
+  }
+  if (nodeType == NodeType::Document) raiseXml(errnum::kXmlBadNode, "The text of the document node cannot be set");
+  removeChildren(id);
+  if (!newText.empty()) {
+    appendPendingValue(newText);
+    commitPendingValue(id, NodeType::Text);
+  }
+}
+
+}  // namespace tavrin::platform::xml
