@@ -17,12 +17,15 @@ using ObjectRef = std::shared_ptr<Object>;
 struct TruthValue {
   std::int16_t raw = 0;
   explicit operator bool() const { return raw != 0; }
+  friend bool operator==(TruthValue, TruthValue) = default;
 };
 inline constexpr TruthValue kTrue{-1};
 inline constexpr TruthValue kFalse{0};
 
 // Marks an optional argument that the caller left out.
-struct MissingArgument {};
+struct MissingArgument {
+  friend bool operator==(MissingArgument, MissingArgument) = default;
+};
 
 enum class ValueType { Empty, Missing, Truth, Int16, Int32, Double, Text, Object };
 
@@ -58,9 +61,6 @@ class Value {
   std::variant<std::monostate, MissingArgument, TruthValue, std::int16_t, std::int32_t, double,
                std::string, ObjectRef>
       data_;
-
-  friend bool operator==(MissingArgument, MissingArgument) { return true; }
-  friend bool operator==(TruthValue a, TruthValue b) { return a.raw == b.raw; }
 };
 
 // Conversions applied to arguments before a member runs. Each raises the
