@@ -1,0 +1,39 @@
+#pragma once
+// Calling members by name the way a page does, and catching what they raise.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/object.h"
+
+namespace tavrin::component::testing {
+
+template <class... Values>
+platform::Value invokeAs(platform::Object& object, std::string_view name, unsigned kinds, Values&&... values) {
+  std::vector<platform::Value> args{platform::Value(std::forward<Values>(values))...};
+  return object.invoke(name, kinds, args);
+}
+
+template <class... Values>
+platform::Value put(platform::Object& object, std::string_view name, Values&&... values) {
+  return invokeAs(object, name, platform::kPut, std::forward<Values>(values)...);
+}
+
+template <class... Values>
+platform::Value call(platform::Object& object, std::string_view name, Values&&... values) {
+  return invokeAs(object, name, platform::kCall, std::forward<Values>(values)...);
+}
+
+// The number of the automation error `action` raises, or 0 when it raises none.
+std::uint32_t errorOf(auto&& action) {
+  try {
+    action();
+  } catch (const platform::AutomationError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+}  // namespace tavrin::component::testing

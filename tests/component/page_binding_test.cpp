@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "component/tavrin_popup.h"
+#include "member_calls.h"
+#include "platform/error.h"
+
+namespace tavrin::component {
+namespace {
+
+using platform::Args;
+using platform::DispatchTable;
+using platform::kGet;
+using platform::kPut;
+using platform::kPutRef;
+using platform::MemberKind;
+using platform::Object;
+using platform::ObjectRef;
+using platform::Value;
+using platform::errnum::kNotSupported;
+using platform::errnum::kObjectRequired;
+using platform::errnum::kWrongArguments;
+using testing::call;
+using testing::errorOf;
+using testing::invokeAs;
+
+// Stands in for a response, request, server or document object.
+class HostObject final : public Object {
+ public:
+  const DispatchTable& members() const override {
+    static const DispatchTable none{};
+    return none;
+  }
+};
+
+ObjectRef newHostObject() { return std::make_shared<HostObject>(); }
+
+// A scripting context that records which of its members were read, in order.
+class FakeContext final : public Object {
+ public:
+  explicit FakeContext(bool offersServer = true) : offersServer_(offersServer) {}
+
+  const DispatchTable& members() const override;
+
+  Value response{newHostObject()};
+  Value request{newHostObject()};
+  Value server{newHostObject()};
+  std::vector<Value FakeContext::*> reads;
+
+ private:
+  bool offersServer_;
+};
+
+template <Value FakeContext::*Field>
+Value yield(Object& self, MemberKind, Args) {
+  auto& context = static_cast<FakeContext&>(self);
+  context.reads.push_back(Field);
+  return context.*Field;
+}
+
+const DispatchTable& FakeContext::members() const {
+  static const DispatchTable all{{"Response", kGet, &yield<&FakeContext::response>},
+                                 {"Request", kGet, &yield<&FakeContext::request>},
+                                 {"Server", kGet, &yield<&FakeContext::server>}};
+  static const DispatchTable withoutServer{{"Response", kGet, &yield<&FakeContext::response>},
+                                           {"Request", kGet, &yield<&FakeContext::request>}};
+  return offersServer_ ? all : withoutServer;
+}
+
+void startPage(TavrinPopUp& popUp, const std::shared_ptr<FakeContext>& context) {
+  call(popUp, "OnStartPage", ObjectRef(context));
+}
+
+TEST(OnStartPage, KeepsResponseRequestAndServerReadInThatOrder) {
+  TavrinPopUp popUp;
+  const auto context = std::make_shared<FakeContext>();
+  EXPECT_TRUE(call(popUp, "onstartpage", ObjectRef(context)).isEmpty());
+  EXPECT_EQ(popUp.response(), context->response.object());
+  EXPECT_EQ(popUp.request(), context->request.object());
+  EXPECT_EQ(popUp.server(), context->server.object());
+  const std::vector<Value FakeContext::*> order{&FakeContext::response, &FakeContext::request,
+                                                &FakeContext::server};
+  EXPECT_EQ(context->reads, order);
+}
+
+TEST(OnStartPage, CalledTwiceKeepsTheSecondContextsObjects) {
+  TavrinPopUp popUp;
+  const auto first = std::make_shared<FakeContext>();
+  const auto second = std::make_shared<FakeContext>();
+  startPage(popUp, first);
+  startPage(popUp, second);
+  EXPECT_EQ(popUp.response(), second->response.object());
+  EXPECT_EQ(popUp.request(), second->request.object());
+  EXPECT_EQ(popUp.server(), second->server.object());
+}
+
+TEST(OnStartPage, AFailingStepKeepsWhatTheEarlierStepsTook) {
+  struct Case {
+    const char* label;
+    bool offersServer;
+    Value request;
+    std::uint32_t error;
+    bool requestReplaced;
+  };
+  const Case cases[] = {
+      {"context without Server", false, Value(newHostObject()), kNotSupported, true},
+      {"Request yields text", true, Value("GET"), kObjectRequired, false},
+      {"Request yields empty", true, Value(), kObjectRequired, false},
+  };
+  for (const Case& c : cases) {
+    TavrinPopUp popUp;
+    const auto bound = std::make_shared<FakeContext>();
+    startPage(popUp, bound);
+    const auto failing = std::make_shared<FakeContext>(c.offersServer);
+    failing->request = c.request;
+    EXPECT_EQ(errorOf([&] { startPage(popUp, failing); }), c.error) << c.label;
+    EXPECT_EQ(popUp.response(), failing->response.object()) << c.label;
+    EXPECT_EQ(popUp.request(), (c.requestReplaced ? failing : bound)->request.object()) << c.label;
+    EXPECT_EQ(popUp.server(), bound->server.object()) << c.label;
+  }
+}
+
+TEST(OnStartPage, RefusesAnythingButOneContextObject) {
+  TavrinPopUp popUp;
+  EXPECT_EQ(errorOf([&] { call(popUp, "OnStartPage", ObjectRef()); }), kObjectRequired);
+  EXPECT_EQ(errorOf([&] { call(popUp, "OnStartPage", "context"); }), kObjectRequired);
+  EXPECT_EQ(errorOf([&] { call(popUp, "OnStartPage"); }), kWrongArguments);
+  EXPECT_EQ(errorOf([&] { call(popUp, "OnStartPage", newHostObject(), newHostObject()); }), kWrongArguments);
+  EXPECT_EQ(popUp.response(), nullptr);
+}
+
+TEST(OnEndPage, ReleasesTheHostObjectsAndKeepsSettingsAndDocument) {
+  TavrinPopUp popUp;
+  const ObjectRef document = newHostObject();
+  std::weak_ptr<Object> response;
+  {
+    const auto context = std::make_shared<FakeContext>();
+    response = context->response.object();
+    startPage(popUp, context);
+  }
+  testing::put(popUp, "name", "siteMenu");
+  call(popUp, "loadDataFromXMLObject", document);
+
+  EXPECT_TRUE(call(popUp, "OnEndPage").isEmpty());
+  EXPECT_EQ(popUp.response(), nullptr);
+  EXPECT_EQ(popUp.request(), nullptr);
+  EXPECT_EQ(popUp.server(), nullptr);
+  EXPECT_TRUE(response.expired());
+  EXPECT_EQ(popUp.settings().output.name, "siteMenu");
+  EXPECT_EQ(popUp.menuData().document, document);
+  EXPECT_EQ(errorOf([&] { call(popUp, "OnEndPage", 1.0); }), kWrongArguments);
+
+  const auto again = std::make_shared<FakeContext>();
+  startPage(popUp, again);
+  EXPECT_EQ(popUp.request(), again->request.object());
+}
+
+TEST(HostObjectVariables, ReadBackAndSetByReference) {
+  for (const char* name : {"m_Response", "M_SERVER"}) {
+    TavrinPopUp popUp;
+    const auto value = [&] { return invokeAs(popUp, name, kGet).object(); };
+    EXPECT_EQ(value(), nullptr) << name;
+    const ObjectRef page = newHostObject();
+    EXPECT_TRUE(invokeAs(popUp, name, kPutRef, page).isEmpty()) << name;
+    EXPECT_EQ(value(), page) << name;
+    EXPECT_EQ(errorOf([&] { invokeAs(popUp, name, kPutRef, "text"); }), kObjectRequired) << name;
+    EXPECT_EQ(errorOf([&] { invokeAs(popUp, name, kPut, newHostObject()); }), kNotSupported) << name;
+    EXPECT_EQ(errorOf([&] { invokeAs(popUp, name, kGet, 1.0); }), kWrongArguments) << name;
+    EXPECT_EQ(value(), page) << name;
+    invokeAs(popUp, name, kPutRef, ObjectRef());
+    EXPECT_EQ(value(), nullptr) << name;
+    EXPECT_EQ(popUp.request(), nullptr) << name;
+  }
+}
+
+TEST(Methods, RefuseArgumentCountsTheTypeLibraryDoesNotAllow) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> wrongCounts;
+  };
+  const Case cases[] = {
+      {"loadDataFromXMLFile", {0, 2}},  {"loadDataFromXMLObject", {0, 2}},  {"loadDataFromXMLString", {0, 2}},
+      {"loadDataFromTextFile", {0, 3}}, {"loadDataFromTextString", {0, 3}}, {"insertJS", {1}},
+      {"insertMenu", {1}},
+  };
+  for (const Case& c : cases) {
+    TavrinPopUp popUp;
+    for (const std::size_t count : c.wrongCounts) {
+      std::vector<Value> args(count, Value("x"));
+      EXPECT_EQ(errorOf([&] { popUp.invoke(c.name, platform::kCall, args); }), kWrongArguments)
+          << c.name << " with " << count;
+    }
+  }
+}
+
+TEST(Methods, AdoptADocumentObjectOrNothing) {
+  TavrinPopUp popUp;
+  const ObjectRef document = newHostObject();
+  call(popUp, "LOADDATAFROMXMLOBJECT", document);
+  EXPECT_EQ(popUp.menuData().document, document);
+  call(popUp, "loadDataFromXMLObject", ObjectRef());
+  EXPECT_EQ(popUp.menuData().document, nullptr);
+  EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromXMLObject", "<TREE/>"); }), kObjectRequired);
+}
+
+}  // namespace
+}  // namespace tavrin::component
