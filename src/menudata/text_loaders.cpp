@@ -1,16 +1,48 @@
 #include "menudata/text_loaders.h"
 
-#include "platform/error.h"
+#include <string>
+
+#include "menudata/menu_errors.h"
+#include "menudata/text_source.h"
+#include "platform/object.h"
 
 namespace tavrin::menudata {
+namespace {
 
-// Placeholders until the text loaders land.
-void loadTextFile(MenuData&, const TagNames&, const platform::ObjectRef&, std::string_view,
-                  const platform::Value&) {
-  platform::raiseNotSupported();
+// A left-out or empty separator keeps the one in force, so it is never empty.
+void applySeparator(MenuData& data, const platform::Value& separator) {
+  if (separator.isMissing()) return;
+  std::string text = platform::toText(separator);
+  if (!text.empty()) data.separator = std::move(text);
 }
-void loadTextString(MenuData&, const TagNames&, std::string_view, const platform::Value&) {
-  platform::raiseNotSupported();
+
+}  // namespace
+
+void loadTextFile(MenuData& data, const TagNames& tags, const platform::ObjectRef& server,
+                  std::string_view path, const platform::Value& separator) {
+  applySeparator(data, separator);
+  if (path.empty()) raiseSourceMissing();
+  const bool hasSlash = path.find('/') != std::string_view::npos;
+  const bool hasBackslash = path.find('\\') != std::string_view::npos;
+  if (!hasSlash && !hasBackslash) {
+    // A bare name is no file we can find; reusing an older path or the stored
+    // text instead would load a menu the page did not ask for.
+    data.textFilePath.clear();
+    holdNewDocument(data);
+    raiseFileNotFound();
+  }
+  if (hasSlash) data.textFilePath = platform::toText(platform::callMethod(server, "mapPath", path));
+  if (hasBackslash) data.textFilePath = std::string(path);
+  loadTextData(data, tags);
+}
+
+void loadTextString(MenuData& data, const TagNames& tags, std::string_view text,
+                    const platform::Value& separator) {
+  applySeparator(data, separator);
+  // A path left from an earlier file load must not win over the string given here.
+  data.textFilePath.clear();
+  data.textString = std::string(text);
+  loadTextData(data, tags);
 }
 
 }  // namespace tavrin::menudata

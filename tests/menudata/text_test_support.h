@@ -1,0 +1,52 @@
+#pragma once
+// Helpers for the text menu tests: a compact rendering of a built tree and
+// the error a call raises.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/xml_tree.h"
+
+namespace tavrin::menudata::testing {
+
+// Elements as <NAME>...</NAME>, character data as it stands, nothing between.
+inline void appendRendering(const platform::xml::Tree& tree, platform::xml::NodeId node, std::string& out) {
+  using platform::xml::NodeType;
+  if (tree.type(node) != NodeType::Element && tree.type(node) != NodeType::Document) {
+    out.append(tree.value(node));
+    return;
+  }
+  const bool element = tree.type(node) == NodeType::Element;
+  if (element) out.append("<").append(tree.name(node)).append(">");
+  for (auto child = tree.firstChild(node); child != platform::xml::kNoNode; child = tree.nextSibling(child)) {
+    appendRendering(tree, child, out);
+  }
+  if (element) out.append("</").append(tree.name(node)).append(">");
+}
+
+// The whole document: everything under the document node.
+inline std::string render(const platform::xml::Tree& tree) {
+  std::string out;
+  appendRendering(tree, platform::xml::kDocumentNode, out);
+  return out;
+}
+
+struct RaisedError {
+  std::string source;
+  std::uint32_t number = 0;
+  std::string description;
+};
+
+// The automation error the action raises; number 0 when it raises none.
+template <class Action>
+RaisedError errorOf(Action&& action) {
+  try {
+    action();
+  } catch (const platform::AutomationError& error) {
+    return {error.source(), error.number(), error.description()};
+  }
+  return {};
+}
+
+}  // namespace tavrin::menudata::testing

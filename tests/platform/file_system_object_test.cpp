@@ -1,0 +1,117 @@
+#include "platform/file_system_object.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/class_registry.h"
+#include "platform/error.h"
+#include "platform/text_decoding.h"
+
+namespace tavrin::platform {
+namespace {
+
+const std::string kTextData = std::string(TAVRIN_TEST_DATA_DIR) + "/text/";
+
+std::string withBackslashes(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+AutomationError errorOf(auto&& action) {
+  try {
+    action();
+  } catch (const AutomationError& error) {
+    return error;
+  }
+  return AutomationError("", 0, "");
+}
+
+class FileSystemObjectTest : public ::testing::Test {
+ protected:
+  ObjectRef files = createObject("Scripting.FileSystemObject");
+
+  bool exists(const std::string& path) { return static_cast<bool>(toTruth(callMethod(files, "FileExists", path))); }
+  std::string readAll(const std::string& path) {
+    const ObjectRef stream = toObject(callMethod(files, "OpenTextFile", path, std::int16_t{1}));
+    return toText(callMethod(stream, "readAll"));
+  }
+};
+
+TEST_F(FileSystemObjectTest, FileExistsOnlyForFiles) {
+  EXPECT_TRUE(exists(kTextData + "site-menu.txt"));
+  EXPECT_TRUE(exists(withBackslashes(kTextData + "site-menu.txt")));
+  EXPECT_FALSE(exists(kTextData + "missing.txt"));
+  EXPECT_FALSE(exists(kTextData));
+  EXPECT_FALSE(exists(""));
+}
+
+TEST_F(FileSystemObjectTest, ReadsEveryEncodingAsTheSameUtf8) {
+  const std::string expected = "1;Caf\u00e9;/cafe.asp\r\n2;Cr\u00e8me br\u00fbl\u00e9e\r\n1;Prix 5 \u20ac\r\n";
+  for (const char* name : {"cafe-utf8.txt", "cafe-utf8-bom.txt", "cafe-utf16le-bom.txt", "cafe-utf16be-bom.txt",
+                           "cafe-windows1252.txt"}) {
+    EXPECT_EQ(readAll(kTextData + name), expected) << name;
+  }
+  EXPECT_EQ(readAll(withBackslashes(kTextData + "cafe-utf8.txt")), expected);
+}
+
+TEST_F(FileSystemObjectTest, RefusesWhatItCannotOpenForReading) {
+  struct Case {
+    const char* label;
+    Value path;
+    Value mode;
+    std::uint32_t number;
+    std::string description;
+  };
+  const std::string missing = kTextData + "missing.txt";
+  const Case cases[] = {
+      {"missing file", Value(missing), Value(std::int16_t{1}), errnum::kFileNotFound, "File not found: " + missing},
+      {"folder", Value(kTextData), Value(std::int16_t{1}), errnum::kPathFileAccess,
+       "Path/File access error: " + kTextData},
+      {"writing", Value(kTextData + "site-menu.txt"), Value(std::int16_t{2}), errnum::kBadFileMode,
+       "Bad file mode: only reading (1) is supported"},
+      {"appending", Value(kTextData + "site-menu.txt"), Value(std::int16_t{8}), errnum::kBadFileMode,
+       "Bad file mode: only reading (1) is supported"},
+  };
+  for (const Case& c : cases) {
+    const AutomationError error = errorOf([&] { callMethod(files, "OpenTextFile", c.path, c.mode); });
+    EXPECT_EQ(error.source(), errsource::kFileSystem) << c.label;
+    EXPECT_EQ(error.number(), c.number) << c.label;
+    EXPECT_EQ(error.description(), c.description) << c.label;
+  }
+  EXPECT_EQ(errorOf([&] { callMethod(files, "OpenTextFile", missing, "x"); }).number(), errnum::kTypeMismatch);
+  EXPECT_EQ(errorOf([&] { callMethod(files, "OpenTextFile"); }).number(), errnum::kWrongArguments);
+}
+
+TEST(DecodeFileText, AlwaysGivesUtf8) {
+  using namespace std::string_view_literals;  // the bytes hold NUL characters
+  struct Case {
+    const char* label;
+    std::string_view bytes;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"UTF-8 kept", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"UTF-8 mark dropped", "\xEF\xBB\xBF" "a", "a"},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", ""},
+      {"windows-1252", "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"overlong form is no UTF-8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+      {"encoded surrogate is no UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"above U+10FFFF is no UTF-8", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+      {"cut-off sequence is no UTF-8", "a\xC3", "a\xC3\x83"},
+      {"UTF-8 mark then windows-1252", "\xEF\xBB\xBF\xE9", "\xC3\xA9"},
+      {"UTF-16 little endian", "\xFF\xFE" "A\0\xE9\0"sv, "A\xC3\xA9"},
+      {"UTF-16 big endian", "\xFE\xFF\0A\x20\xAC"sv, "A\xE2\x82\xAC"},
+      {"UTF-16 surrogate pair", "\xFF\xFE\x3D\xD8\x00\xDE"sv, "\xF0\x9F\x98\x80"},
+      {"UTF-16 lone high surrogate", "\xFF\xFE\x3D\xD8" "A\0"sv, "\xEF\xBF\xBD" "A"},
+      {"UTF-16 lone low surrogate", "\xFF\xFE\x00\xDE"sv, "\xEF\xBF\xBD"},
+      {"UTF-16 high surrogate last", "\xFF\xFE\x3D\xD8", "\xEF\xBF\xBD"},
+      {"UTF-16 odd last byte", "\xFF\xFE" "A\0B"sv, "A\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decodeFileText(c.bytes), c.expected) << c.label;
+}
+
+}  // namespace
+}  // namespace tavrin::platform
