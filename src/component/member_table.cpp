@@ -1,6 +1,8 @@
 #include "component/member_table.h"
 
 #include <iterator>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "component/tavrin_popup.h"
@@ -26,6 +28,18 @@ using platform::Value;
 
 TavrinPopUp& popUp(Object& self) { return static_cast<TavrinPopUp&>(self); }
 
+// Argument conversions, applied before a member runs.
+constexpr auto asText = &platform::toText;
+constexpr auto asInt16 = &platform::toInt16;
+constexpr auto asTruth = &platform::toTruth;
+constexpr auto asObjectRef = &platform::toObjectRef;
+// The timeout is taken as a 16-bit integer and kept as a double.
+double widenedInt16(const Value& value) { return platform::toInt16(value); }
+constexpr auto asWidenedInt16 = &widenedInt16;
+// An optional argument reaches the member as given, left out or not.
+const Value& passedAsGiven(const Value& value) { return value; }
+constexpr auto asOptional = &passedAsGiven;
+
 // The argument is converted before anything is stored, so a value the
 // runtime refuses leaves the previous setting in place.
 template <auto Group, auto Field, auto Convert>
@@ -37,16 +51,10 @@ Value storeSetting(Object& self, MemberKind, Args args) {
 }
 
 template <auto Field>
-constexpr MemberHandler tagSetter = &storeSetting<&Settings::tags, Field, &platform::toText>;
+constexpr MemberHandler tagSetter = &storeSetting<&Settings::tags, Field, asText>;
 
 template <auto Field, auto Convert>
 constexpr MemberHandler outputSetter = &storeSetting<&Settings::output, Field, Convert>;
-
-constexpr auto asText = &platform::toText;
-constexpr auto asInt16 = &platform::toInt16;
-constexpr auto asTruth = &platform::toTruth;
-// The timeout is taken as a 16-bit integer and kept as a double.
-double asWidenedInt16(const Value& value) { return platform::toInt16(value); }
 
 template <const ObjectRef& (TavrinPopUp::*Get)() const, void (TavrinPopUp::*Set)(ObjectRef)>
 Value hostObject(Object& self, MemberKind kind, Args args) {
@@ -55,61 +63,22 @@ Value hostObject(Object& self, MemberKind kind, Args args) {
     return (popUp(self).*Get)();
   }
   expectArgCount(args, 1, 1);
-  (popUp(self).*Set)(platform::toObjectRef(args[0]));
+  (popUp(self).*Set)(asObjectRef(args[0]));
   return {};
 }
 
-Value onStartPage(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 1, 1);
-  popUp(self).onStartPage(platform::toObjectRef(args[0]));
-  return {};
-}
+template <auto Convert>
+constexpr bool isRequired = !std::is_same_v<decltype(Convert), decltype(&passedAsGiven)>;
 
-Value onEndPage(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 0, 0);
-  popUp(self).onEndPage();
-  return {};
-}
-
-Value loadDataFromXMLFile(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 1, 1);
-  popUp(self).loadDataFromXMLFile(platform::toText(args[0]));
-  return {};
-}
-
-Value loadDataFromXMLObject(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 1, 1);
-  popUp(self).loadDataFromXMLObject(platform::toObjectRef(args[0]));
-  return {};
-}
-
-Value loadDataFromXMLString(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 1, 1);
-  popUp(self).loadDataFromXMLString(platform::toText(args[0]));
-  return {};
-}
-
-Value loadDataFromTextFile(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 1, 2);
-  popUp(self).loadDataFromTextFile(platform::toText(args[0]), platform::optionalArg(args, 1));
-  return {};
-}
-
-Value loadDataFromTextString(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 1, 2);
-  popUp(self).loadDataFromTextString(platform::toText(args[0]), platform::optionalArg(args, 1));
-  return {};
-}
-
-Value insertJS(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 0, 0);
-  popUp(self).insertJS();
-  return {};
-}
-
-Value insertMenu(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 0, 0);
-  popUp(self).insertMenu();
+// Runs `Method` with argument i converted by the i-th converter; every
+// argument but those taken asOptional must be given.
+template <auto Method, auto... Convert>
+Value callMember(Object& self, MemberKind, Args args) {
+  constexpr std::size_t required = (std::size_t{0} + ... + std::size_t{isRequired<Convert>});
+  expectArgCount(args, required, sizeof...(Convert));
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (popUp(self).*Method)(Convert(platform::optionalArg(args, I))...);
+  }(std::index_sequence_for<decltype(Convert)...>{});
   return {};
 }
 
@@ -120,8 +89,8 @@ using output::OutputSettings;
 constexpr MemberHandler kHandlers[] = {
     &hostObject<&TavrinPopUp::response, &TavrinPopUp::setResponse>,
     &hostObject<&TavrinPopUp::server, &TavrinPopUp::setServer>,
-    &onStartPage,
-    &onEndPage,
+    &callMember<&TavrinPopUp::onStartPage, asObjectRef>,
+    &callMember<&TavrinPopUp::onEndPage>,
     tagSetter<&TagNames::href>,
     tagSetter<&TagNames::item>,
     tagSetter<&TagNames::root>,
@@ -146,7 +115,7 @@ constexpr MemberHandler kHandlers[] = {
     outputSetter<&OutputSettings::menuBorder, asInt16>,
     outputSetter<&OutputSettings::popupChildOverLap, asInt16>,
     outputSetter<&OutputSettings::popupChildOffset, asInt16>,
-    outputSetter<&OutputSettings::popupLostFocusTimeout, &asWidenedInt16>,
+    outputSetter<&OutputSettings::popupLostFocusTimeout, asWidenedInt16>,
     outputSetter<&OutputSettings::popupIconRight, asText>,
     outputSetter<&OutputSettings::popupIconLeft, asText>,
     outputSetter<&OutputSettings::popupExpandedIcon, asText>,
@@ -158,13 +127,13 @@ constexpr MemberHandler kHandlers[] = {
     outputSetter<&OutputSettings::jsEventFolderOnMouseover, asText>,
     outputSetter<&OutputSettings::jsEventFolderOnClick, asText>,
     outputSetter<&OutputSettings::stylePrefix, asText>,
-    &loadDataFromXMLFile,
-    &loadDataFromXMLObject,
-    &loadDataFromXMLString,
-    &loadDataFromTextFile,
-    &loadDataFromTextString,
-    &insertJS,
-    &insertMenu,
+    &callMember<&TavrinPopUp::loadDataFromXMLFile, asText>,
+    &callMember<&TavrinPopUp::loadDataFromXMLObject, asObjectRef>,
+    &callMember<&TavrinPopUp::loadDataFromXMLString, asText>,
+    &callMember<&TavrinPopUp::loadDataFromTextFile, asText, asOptional>,
+    &callMember<&TavrinPopUp::loadDataFromTextString, asText, asOptional>,
+    &callMember<&TavrinPopUp::insertJS>,
+    &callMember<&TavrinPopUp::insertMenu>,
 };
 
 platform::DispatchTable buildMembers() {

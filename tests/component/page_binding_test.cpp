@@ -175,23 +175,27 @@ TEST(HostObjectVariables, ReadBackAndSetByReference) {
   }
 }
 
-TEST(Methods, RefuseArgumentCountsTheTypeLibraryDoesNotAllow) {
+TEST(Methods, TakeTheArgumentCountsOfTheTypeLibrary) {
   struct Case {
     const char* name;
-    std::vector<std::size_t> wrongCounts;
+    std::vector<std::size_t> allowed;
+    std::vector<std::size_t> refused;
   };
   const Case cases[] = {
-      {"loadDataFromXMLFile", {0, 2}},  {"loadDataFromXMLObject", {0, 2}},  {"loadDataFromXMLString", {0, 2}},
-      {"loadDataFromTextFile", {0, 3}}, {"loadDataFromTextString", {0, 3}}, {"insertJS", {1}},
-      {"insertMenu", {1}},
+      {"loadDataFromXMLFile", {1}, {0, 2}},       {"loadDataFromXMLObject", {1}, {0, 2}},
+      {"loadDataFromXMLString", {1}, {0, 2}},     {"loadDataFromTextFile", {1, 2}, {0, 3}},
+      {"loadDataFromTextString", {1, 2}, {0, 3}}, {"insertJS", {0}, {1}},
+      {"insertMenu", {0}, {1}},
   };
   for (const Case& c : cases) {
-    TavrinPopUp popUp;
-    for (const std::size_t count : c.wrongCounts) {
-      std::vector<Value> args(count, Value("x"));
-      EXPECT_EQ(errorOf([&] { popUp.invoke(c.name, platform::kCall, args); }), kWrongArguments)
-          << c.name << " with " << count;
-    }
+    const auto errorWith = [&](std::size_t count) {
+      TavrinPopUp popUp;
+      std::vector<Value> args(count, Value(newHostObject()));
+      return errorOf([&] { popUp.invoke(c.name, platform::kCall, args); });
+    };
+    // Allowed counts may still fail further on, for reasons of their own.
+    for (const std::size_t count : c.allowed) EXPECT_NE(errorWith(count), kWrongArguments) << c.name << count;
+    for (const std::size_t count : c.refused) EXPECT_EQ(errorWith(count), kWrongArguments) << c.name << count;
   }
 }
 
