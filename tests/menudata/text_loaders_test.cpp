@@ -1,0 +1,232 @@
+#include "menudata/text_loaders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "menudata/menu_errors.h"
+#include "platform/class_registry.h"
+#include "platform/error.h"
+#include "platform/page_host.h"
+#include "platform/xml_document.h"
+#include "text_test_support.h"
+
+namespace tavrin::menudata {
+namespace {
+
+namespace errnum = platform::errnum;
+using platform::MissingArgument;
+using platform::Value;
+using testing::errorOf;
+using testing::RaisedError;
+
+const std::string kDataDir = TAVRIN_TEST_DATA_DIR;
+const std::string kSiteMenuFile = kDataDir + "/text/site-menu.txt";
+const Value kNoSeparator{MissingArgument{}};
+
+constexpr std::string_view kSiteMenuDocument =
+    "<TREE><TITLE>Site menu</TITLE>"
+    "<ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF></ITEM>"
+    "<ITEM><TITLE>Products</TITLE><STYLE>Blue</STYLE>"
+    "<ITEM><TITLE>Catalogue</TITLE><HREF>/catalogue.asp</HREF><TARGET>_blank</TARGET></ITEM>"
+    "<ITEM><TITLE>Support</TITLE><ITEM><TITLE>Questions</TITLE><HREF>/faq.asp</HREF></ITEM></ITEM>"
+    "</ITEM>"
+    "<ITEM><TITLE>Contact</TITLE></ITEM></TREE>";
+
+std::string withBackslashes(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+void expectComponentError(const RaisedError& error, std::uint32_t number, std::string_view description) {
+  EXPECT_EQ(error.source, kComponentErrorSource);
+  EXPECT_EQ(error.number, number);
+  EXPECT_EQ(error.description, description);
+}
+
+// One component's text state, with a server for the site under the test data.
+class TextLoadersTest : public ::testing::Test {
+ protected:
+  MenuData data;
+  TagNames tags;
+  platform::ObjectRef server =
+      std::make_shared<platform::Server>(platform::SiteLocation{kDataDir, "/default.asp"});
+
+  void loadFile(std::string_view path, const Value& separator = kNoSeparator) {
+    loadTextFile(data, tags, server, path, separator);
+  }
+  void loadString(std::string_view text, const Value& separator = kNoSeparator) {
+    loadTextString(data, tags, text, separator);
+  }
+  // The held document, rendered.
+  std::string held() const { return testing::render(platform::asNativeDocument(data.document)->tree()); }
+  // Installs a held document of the page's own, to show which loads replace it.
+  platform::ObjectRef holdPagesDocument() {
+    data.document = platform::createObject("Microsoft.XMLDOM");
+    return data.document;
+  }
+};
+
+TEST_F(TextLoadersTest, ResolvesVirtualAndPhysicalPaths) {
+  struct Case {
+    const char* label;
+    std::string path;
+    std::string storedPath;
+  };
+  const std::string windowsFolder = withBackslashes(kDataDir + "/text");
+  const Case cases[] = {
+      {"virtual from the site root", "/text/site-menu.txt", kSiteMenuFile},
+      {"virtual from the page's folder", "text/site-menu.txt", kSiteMenuFile},
+      {"physical with backslashes", withBackslashes(kSiteMenuFile), withBackslashes(kSiteMenuFile)},
+      {"mapped, then taken as written", windowsFolder + "/site-menu.txt", windowsFolder + "/site-menu.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    loadFile(c.path);
+    EXPECT_EQ(data.textFilePath, c.storedPath);
+    EXPECT_EQ(held(), kSiteMenuDocument);
+  }
+}
+
+TEST_F(TextLoadersTest, ReadsFilesInEveryEncodingAlike) {
+  const std::string expected =
+      "<TREE><ITEM><TITLE>Caf\u00e9</TITLE><HREF>/cafe.asp</HREF>"
+      "<ITEM><TITLE>Cr\u00e8me br\u00fbl\u00e9e</TITLE></ITEM></ITEM>"
+      "<ITEM><TITLE>Prix 5 \u20ac</TITLE></ITEM></TREE>";
+  for (const char* name : {"cafe-utf8.txt", "cafe-utf8-bom.txt", "cafe-utf16le-bom.txt", "cafe-utf16be-bom.txt",
+                           "cafe-windows1252.txt"}) {
+    SCOPED_TRACE(name);
+    loadFile(std::string("/text/") + name);
+    EXPECT_EQ(held(), expected);
+  }
+}
+
+TEST_F(TextLoadersTest, KeepsASeparatorForLaterLoads) {
+  loadString("1|Home|/", Value("|"));
+  EXPECT_EQ(held(), "<TREE><ITEM><TITLE>Home</TITLE><HREF>/</HREF></ITEM></TREE>");
+
+  struct Case {
+    const char* label;
+    Value separator;
+  };
+  const Case keeping[] = {{"left out", kNoSeparator}, {"empty text", Value("")}, {"empty value", Value()}};
+  for (const Case& c : keeping) {
+    SCOPED_TRACE(c.label);
+    loadString("1|Next|/next;x", c.separator);
+    EXPECT_EQ(held(), "<TREE><ITEM><TITLE>Next</TITLE><HREF>/next;x</HREF></ITEM></TREE>");
+    EXPECT_EQ(data.separator, "|");
+  }
+
+  loadString("1||Home||/default.asp", Value("||"));
+  EXPECT_EQ(held(), "<TREE><ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF></ITEM></TREE>");
+
+  // The file loader takes its separator even when the path is then refused.
+  errorOf([&] { loadFile("", Value("#")); });
+  EXPECT_EQ(data.separator, "#");
+}
+
+TEST_F(TextLoadersTest, NamesElementsFromTheTagSettingsOfTheLoad) {
+  tags.item = "entry";
+  tags.title = "label";
+  loadString("1;Home");
+  EXPECT_EQ(held(), "<TREE><entry><label>Home</label></entry></TREE>");
+}
+
+TEST_F(TextLoadersTest, EmptyPathChangesNothingButTheSeparator) {
+  const platform::ObjectRef before = holdPagesDocument();
+  data.textFilePath = "/earlier/menu.txt";
+  expectComponentError(errorOf([&] { loadFile(""); }), kErrorSourceMissing,
+                       "The source File must be specified (Error 1)  ");
+  EXPECT_EQ(data.document, before);
+  EXPECT_EQ(data.textFilePath, "/earlier/menu.txt");
+}
+
+TEST_F(TextLoadersTest, MissingFileLeavesANewEmptyDocument) {
+  struct Case {
+    const char* label;
+    std::string path;
+    std::string storedPath;
+  };
+  const Case cases[] = {
+      {"virtual path", "/text/missing.txt", kDataDir + "/text/missing.txt"},
+      {"a folder is no file", "/text", kDataDir + "/text"},
+      // A bare name is not looked for: neither an older path nor the stored text is loaded instead.
+      {"bare name", "site-menu.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    data.textFilePath = kSiteMenuFile;
+    data.textString = "1;Stored";
+    const platform::ObjectRef before = holdPagesDocument();
+    expectComponentError(errorOf([&] { loadFile(c.path); }), kErrorFileNotFound, "File not found. (2)  ");
+    EXPECT_NE(data.document, before);
+    EXPECT_EQ(held(), "");
+    EXPECT_EQ(data.textFilePath, c.storedPath);
+  }
+}
+
+TEST_F(TextLoadersTest, BareNameOnANewInstanceIsAMissingFile) {
+  EXPECT_EQ(errorOf([&] { loadFile("menu.txt"); }).number, kErrorFileNotFound);
+  EXPECT_EQ(held(), "");
+}
+
+TEST_F(TextLoadersTest, FailedMappingChangesNothing) {
+  struct Case {
+    const char* label;
+    platform::ObjectRef server;
+    std::string path;
+    std::uint32_t error;
+  };
+  const Case cases[] = {
+      {"no server", nullptr, "/text/site-menu.txt", errnum::kObjectRequired},
+      {"no server, backslashes too", nullptr, withBackslashes(kDataDir) + "/text/site-menu.txt",
+       errnum::kObjectRequired},
+      {"mapping refused", server, "/../outside.txt", errnum::kPathFileAccess},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    server = c.server;
+    data.textFilePath = "/earlier/menu.txt";
+    const platform::ObjectRef before = holdPagesDocument();
+    EXPECT_EQ(errorOf([&] { loadFile(c.path); }).number, c.error);
+    EXPECT_EQ(data.document, before);
+    EXPECT_EQ(data.textFilePath, "/earlier/menu.txt");
+  }
+}
+
+TEST_F(TextLoadersTest, StringLoadIgnoresAnEarlierFile) {
+  loadFile("/text/site-menu.txt");
+  loadString("1;Fresh");
+  EXPECT_EQ(held(), "<TREE><ITEM><TITLE>Fresh</TITLE></ITEM></TREE>");
+  EXPECT_EQ(data.textFilePath, "");
+  EXPECT_EQ(data.textString, "1;Fresh");
+}
+
+TEST_F(TextLoadersTest, FailedParseKeepsWhatWasBuilt) {
+  struct Case {
+    const char* label;
+    std::string_view text;
+    std::uint32_t error;
+    std::string_view kept;
+  };
+  const Case cases[] = {
+      {"empty text", "", errnum::kTypeMismatch, "<TREE></TREE>"},
+      {"blank last line", "1;A\r\n\r\n", errnum::kTypeMismatch, "<TREE><ITEM><TITLE>A</TITLE></ITEM></TREE>"},
+      {"climb past the root", "3;A\r\n1;B", errnum::kObjectRequired, "<TREE><ITEM><TITLE>A</TITLE></ITEM></TREE>"},
+      {"level 40000", "1;A\r\n40000;B", errnum::kOverflow, "<TREE><ITEM><TITLE>A</TITLE></ITEM></TREE>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const platform::ObjectRef before = holdPagesDocument();
+    const RaisedError error = errorOf([&] { loadString(c.text); });
+    EXPECT_EQ(error.number, c.error);
+    EXPECT_NE(error.source, kComponentErrorSource);
+    EXPECT_NE(data.document, before);
+    EXPECT_EQ(held(), c.kept);
+  }
+}
+
+}  // namespace
+}  // namespace tavrin::menudata
