@@ -1,2 +1,4 @@
-// Placeholder until the page host lands.
-int main() { return 0; }
+// tavrin-popup: the command-line page host.
+#include "host/commands.h"
+
+int main(int argc, char** argv) { return tavrin::host::runCommandLine(argc, argv); }

@@ -1,0 +1,63 @@
+#include "host/component_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "host/installed_files.h"
+#include "platform/class_registry.h"
+
+namespace tavrin::host {
+namespace {
+
+using StatusFn = std::int32_t (*)();
+
+std::string statusText(std::int32_t status) {
+  char text[11];
+  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(status));
+  return text;
+}
+
+std::string locate(const std::string& library, std::string& failure) {
+  // A path of its own, so that dlopen does not search the system's library folders for a bare name.
+  if (!library.empty()) return std::filesystem::absolute(library).string();
+  const std::vector<std::filesystem::path> candidates = componentLibraryCandidates();
+  if (const auto found = firstExisting(candidates)) return found->string();
+  failure = "not found in " + candidates[0].parent_path().string() + " nor in " + candidates[1].parent_path().string();
+  return candidates[0].string();
+}
+
+std::string registerLibrary(void* handle) {
+  for (const char* name : {"DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"}) {
+    if (dlsym(handle, name) == nullptr) return std::string("it does not export ") + name;
+  }
+  const auto registerServer = reinterpret_cast<StatusFn>(dlsym(handle, "DllRegisterServer"));
+  if (registerServer == nullptr) return "it does not export DllRegisterServer";
+  if (const std::int32_t status = registerServer(); status != platform::status::kOk) {
+    return "DllRegisterServer failed with status " + statusText(status);
+  }
+  if (!platform::ClassRegistry::instance().findByProgId(kComponentProgId)) {
+    return std::string("it did not register ") + kComponentProgId;
+  }
+  return {};
+}
+
+}  // namespace
+
+ComponentLoad loadComponentLibrary(const std::string& library) {
+  ComponentLoad load;
+  load.library = locate(library, load.failure);
+  if (!load.failure.empty()) return load;
+  void* handle = dlopen(load.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    load.failure = reason != nullptr ? reason : "it cannot be loaded";
+    return load;
+  }
+  load.failure = registerLibrary(handle);
+  // Never closed: the registry keeps the library's class-object entry point.
+  return load;
+}
+
+}  // namespace tavrin::host

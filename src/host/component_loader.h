@@ -1,0 +1,22 @@
+#pragma once
+// Loading the component library and registering its classes through its exports.
+
+#include <string>
+
+namespace tavrin::host {
+
+inline constexpr const char* kComponentProgId = "Tavrin.TavrinPopUp";
+
+struct ComponentLoad {
+  std::string library;  // the path tried
+  std::string failure;  // empty when the library is loaded and registered
+
+  explicit operator bool() const { return failure.empty(); }
+};
+
+// Loads `library` (empty: the one installed beside the host) and calls its
+// DllRegisterServer, so that its class is created through its own
+// DllGetClassObject. The library stays loaded for the life of the process.
+ComponentLoad loadComponentLibrary(const std::string& library);
+
+}  // namespace tavrin::host

@@ -1,0 +1,21 @@
+#pragma once
+// Finding what is installed with the host: in the build, beside the host
+// program; in an install, in the prefix's library and data folders.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tavrin::host {
+
+// The folder of the running host program.
+std::filesystem::path hostFolder();
+
+// Where the component library may be, in the order they are tried.
+std::vector<std::filesystem::path> componentLibraryCandidates();
+
+// The first candidate that exists.
+std::optional<std::filesystem::path> firstExisting(const std::vector<std::filesystem::path>& candidates);
+
+}  // namespace tavrin::host

@@ -1,0 +1,38 @@
+#pragma once
+// Errors of the page script itself: syntax errors found before the page runs,
+// and the failure that stopped a running page.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/error.h"
+
+namespace tavrin::host {
+
+// Source name of errors raised by the page script or the host itself.
+inline constexpr const char* kScriptSource = "Page script";
+
+namespace scripterr {
+inline constexpr std::uint32_t kInvalidArgument = 0x800A0005;  // "Invalid procedure call or argument"
+inline constexpr std::uint32_t kSyntax = 0x800A03EA;
+inline constexpr std::uint32_t kUnterminatedString = 0x800A0409;
+inline constexpr std::uint32_t kUnexpected = 0x80004005;
+}  // namespace scripterr
+
+// A fault in the page text; thrown while the page is read, before anything runs.
+struct SyntaxError {
+  std::size_t line;  // 1-based, over the whole page file
+  std::string description;
+  std::uint32_t number = scripterr::kSyntax;
+
+  platform::AutomationError toAutomationError() const { return {kScriptSource, number, description}; }
+};
+
+// The error that stopped a page and the line on which the failing statement starts.
+struct PageFailure {
+  platform::AutomationError error;
+  std::size_t line;
+};
+
+}  // namespace tavrin::host
