@@ -143,7 +143,7 @@ TEST(PropertySetters, RefusedConversionsKeepTheOldValue) {
       {"PopupLostFocusTimeout", std::int16_t{250}, "soon", kTypeMismatch},
       {"MenuShowPopupOnClick", platform::kTrue, "perhaps", kTypeMismatch},
       {"JsPath", "/js/", platform::ObjectRef(), kTypeMismatch},
-      {"name", "menu", platform::MissingArgument{}, kTypeMismatch},
+      {"name", "menu", platform::MissingArgument{}, kWrongArguments},
   };
   for (const Case& c : cases) {
     TavrinPopUp popUp;
