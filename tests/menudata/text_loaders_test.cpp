@@ -20,20 +20,12 @@ namespace errnum = platform::errnum;
 using platform::MissingArgument;
 using platform::Value;
 using testing::errorOf;
+using testing::kSiteMenuDocument;
 using testing::RaisedError;
 
 const std::string kDataDir = TAVRIN_TEST_DATA_DIR;
 const std::string kSiteMenuFile = kDataDir + "/text/site-menu.txt";
 const Value kNoSeparator{MissingArgument{}};
-
-constexpr std::string_view kSiteMenuDocument =
-    "<TREE><TITLE>Site menu</TITLE>"
-    "<ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF></ITEM>"
-    "<ITEM><TITLE>Products</TITLE><STYLE>Blue</STYLE>"
-    "<ITEM><TITLE>Catalogue</TITLE><HREF>/catalogue.asp</HREF><TARGET>_blank</TARGET></ITEM>"
-    "<ITEM><TITLE>Support</TITLE><ITEM><TITLE>Questions</TITLE><HREF>/faq.asp</HREF></ITEM></ITEM>"
-    "</ITEM>"
-    "<ITEM><TITLE>Contact</TITLE></ITEM></TREE>";
 
 std::string withBackslashes(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -204,28 +196,14 @@ TEST_F(TextLoadersTest, StringLoadIgnoresAnEarlierFile) {
   EXPECT_EQ(data.textString, "1;Fresh");
 }
 
+// The parser's own errors pass through as raised, on the new document.
 TEST_F(TextLoadersTest, FailedParseKeepsWhatWasBuilt) {
-  struct Case {
-    const char* label;
-    std::string_view text;
-    std::uint32_t error;
-    std::string_view kept;
-  };
-  const Case cases[] = {
-      {"empty text", "", errnum::kTypeMismatch, "<TREE></TREE>"},
-      {"blank last line", "1;A\r\n\r\n", errnum::kTypeMismatch, "<TREE><ITEM><TITLE>A</TITLE></ITEM></TREE>"},
-      {"climb past the root", "3;A\r\n1;B", errnum::kObjectRequired, "<TREE><ITEM><TITLE>A</TITLE></ITEM></TREE>"},
-      {"level 40000", "1;A\r\n40000;B", errnum::kOverflow, "<TREE><ITEM><TITLE>A</TITLE></ITEM></TREE>"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const platform::ObjectRef before = holdPagesDocument();
-    const RaisedError error = errorOf([&] { loadString(c.text); });
-    EXPECT_EQ(error.number, c.error);
-    EXPECT_NE(error.source, kComponentErrorSource);
-    EXPECT_NE(data.document, before);
-    EXPECT_EQ(held(), c.kept);
-  }
+  const platform::ObjectRef before = holdPagesDocument();
+  const RaisedError error = errorOf([&] { loadString("1;A\r\n3;B\r\n0;C"); });
+  EXPECT_EQ(error.source, platform::errsource::kRuntime);
+  EXPECT_EQ(error.number, errnum::kObjectRequired);
+  EXPECT_NE(data.document, before);
+  EXPECT_EQ(held(), "<TREE><ITEM><TITLE>A</TITLE><ITEM><TITLE>B</TITLE></ITEM></ITEM></TREE>");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 
 namespace errnum = platform::errnum;
 using testing::errorOf;
+using testing::kSiteMenuDocument;
 using testing::render;
 
 std::string parse(std::string_view text, std::string_view separator = ";", const TagNames& tags = {}) {
@@ -28,15 +29,6 @@ constexpr std::string_view kSiteMenu =
     "2;Support\r\n"
     "3;Questions;/faq.asp\r\n"
     "1;Contact\r\n";
-
-constexpr std::string_view kSiteMenuDocument =
-    "<TREE><TITLE>Site menu</TITLE>"
-    "<ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF></ITEM>"
-    "<ITEM><TITLE>Products</TITLE><STYLE>Blue</STYLE>"
-    "<ITEM><TITLE>Catalogue</TITLE><HREF>/catalogue.asp</HREF><TARGET>_blank</TARGET></ITEM>"
-    "<ITEM><TITLE>Support</TITLE><ITEM><TITLE>Questions</TITLE><HREF>/faq.asp</HREF></ITEM></ITEM>"
-    "</ITEM>"
-    "<ITEM><TITLE>Contact</TITLE></ITEM></TREE>";
 
 TEST(ParseTextData, BuildsTheDocumentLineByLine) {
   struct Case {

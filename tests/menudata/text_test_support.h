@@ -1,14 +1,25 @@
 #pragma once
-// Helpers for the text menu tests: a compact rendering of a built tree and
-// the error a call raises.
+// Helpers for the text menu tests: the site menu as built, a compact rendering
+// of a tree and the error a call raises.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/error.h"
 #include "platform/xml_tree.h"
 
 namespace tavrin::menudata::testing {
+
+// The menu of the site-menu text (tests/data/text/site-menu.txt), rendered.
+inline constexpr std::string_view kSiteMenuDocument =
+    "<TREE><TITLE>Site menu</TITLE>"
+    "<ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF></ITEM>"
+    "<ITEM><TITLE>Products</TITLE><STYLE>Blue</STYLE>"
+    "<ITEM><TITLE>Catalogue</TITLE><HREF>/catalogue.asp</HREF><TARGET>_blank</TARGET></ITEM>"
+    "<ITEM><TITLE>Support</TITLE><ITEM><TITLE>Questions</TITLE><HREF>/faq.asp</HREF></ITEM></ITEM>"
+    "</ITEM>"
+    "<ITEM><TITLE>Contact</TITLE></ITEM></TREE>";
 
 // Elements as <NAME>...</NAME>, character data as it stands, nothing between.
 inline void appendRendering(const platform::xml::Tree& tree, platform::xml::NodeId node, std::string& out) {
