@@ -1,0 +1,145 @@
+#include "output/popup_arrays.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "menudata/menu_errors.h"
+#include "output/escape_js_text.h"
+#include "output/menu_tree.h"
+#include "platform/error.h"
+
+namespace tavrin::output {
+namespace {
+
+constexpr std::int16_t kCounterMax = INT16_MAX;
+constexpr std::string_view kLeadIn = R"("","","","","","","","","",)";
+
+void appendDecimal(std::string& out, std::int16_t number) {
+  char digits[8];
+  const auto result = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, result.ptr);
+}
+
+// Counters are signed 16-bit: one more past the top is an overflow.
+std::int16_t increment(std::int16_t counter) {
+  if (counter == kCounterMax) platform::raiseOverflow();
+  return static_cast<std::int16_t>(counter + 1);
+}
+
+template <class Tree>
+class ArrayWriter {
+ public:
+  using Node = typename Tree::Node;
+
+  ArrayWriter(const Tree& tree, const PageWriter& page, std::string_view menuName,
+              const menudata::TagNames& tags)
+      : tree_(tree), page_(page), menuName_(menuName), tags_(tags) {}
+
+  void writeAll() {
+    Node node = tree_.firstChildNamed(tree_.root(), tags_.item);
+    std::int16_t folderCount = 0;
+    for (; !Tree::isNull(node); node = tree_.next(node)) {
+      Node firstItem = tree_.firstChildNamed(node, tags_.item);
+      if (Tree::isNull(firstItem)) continue;
+      folderCount = increment(folderCount);
+      suffix_.clear();
+      appendDecimal(suffix_, folderCount);
+      writeFolderArrays(std::move(firstItem));
+    }
+  }
+
+ private:
+  // A list being walked for its sub-folders; `node` is the one at `position`.
+  struct Level {
+    Node node;
+    std::int16_t position;
+    std::size_t suffixLength;
+    bool descended;  // the sub-lists of `node` have been entered
+  };
+
+  // The statement of the list that starts at `firstItem`, then those of every
+  // folder below it, in pre-order. An explicit stack instead of recursion
+  // keeps the depth of a menu bounded by memory, not by the call stack.
+  void writeFolderArrays(Node firstItem) {
+    writeStatement(firstItem);
+    levels_.clear();
+    levels_.push_back({std::move(firstItem), 1, suffix_.size(), false});
+    while (!levels_.empty()) {
+      Level& level = levels_.back();
+      if (Tree::isNull(level.node)) {
+        levels_.pop_back();
+        continue;
+      }
+      if (!level.descended) {
+        Node childFirst = tree_.firstChildNamed(level.node, tags_.item);
+        if (!Tree::isNull(childFirst)) {
+          level.descended = true;
+          suffix_.resize(level.suffixLength);
+          suffix_.push_back('_');
+          appendDecimal(suffix_, level.position);
+          writeStatement(childFirst);
+          levels_.push_back({std::move(childFirst), 1, suffix_.size(), false});
+          continue;
+        }
+      }
+      // Every node counts, the last one of a list included, so a list of
+      // 32,767 nodes overflows once its last node is done.
+      level.descended = false;
+      level.position = increment(level.position);
+      level.node = tree_.next(level.node);
+    }
+  }
+
+  void writeStatement(const Node& firstItem) {
+    statement_.clear();
+    statement_.append(menuName_).append(".arMenu").append(suffix_).append(" = new Array (");
+    if (suffix_.find('_') == std::string::npos) statement_.append(kLeadIn);
+    bool first = true;
+    for (Node node = firstItem; !Tree::isNull(node); node = tree_.next(node)) {
+      if (!first) statement_.push_back(',');
+      first = false;
+      appendRecord(node);
+    }
+    statement_.append(")\r\n");
+    page_.write(statement_);
+  }
+
+  void appendRecord(const Node& node) {
+    for (const std::string* tag : {&tags_.title, &tags_.href, &tags_.img, &tags_.target, &tags_.comment,
+                                   &tags_.userData, &tags_.style}) {
+      field_.clear();
+      appendFieldText(tree_, node, *tag, field_);
+      statement_.push_back('"');
+      appendEscapedJsText(statement_, field_);
+      statement_.append("\",");
+    }
+    statement_.push_back(Tree::isNull(tree_.firstChildNamed(node, tags_.item)) ? '0' : '1');
+  }
+
+  const Tree& tree_;
+  const PageWriter& page_;
+  std::string_view menuName_;
+  const menudata::TagNames& tags_;
+  std::string suffix_;
+  std::string statement_;
+  std::string field_;
+  std::vector<Level> levels_;
+};
+
+}  // namespace
+
+void writeMenuArrays(const PageWriter& page, std::string_view menuName, const menudata::TagNames& tags,
+                     const platform::ObjectRef& document) {
+  try {
+    visitMenuTree(document, [&](const auto& tree) {
+      ArrayWriter<std::decay_t<decltype(tree)>>(tree, page, menuName, tags).writeAll();
+    });
+  } catch (...) {
+    // Whatever failed underneath, the page learns only that the source is bad.
+    menudata::raiseInvalidXml();
+  }
+}
+
+}  // namespace tavrin::output

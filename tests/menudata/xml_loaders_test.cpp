@@ -1,0 +1,138 @@
+#include "menudata/xml_loaders.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "menudata/menu_errors.h"
+#include "platform/class_registry.h"
+#include "platform/error.h"
+#include "platform/page_host.h"
+
+namespace tavrin::menudata {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::AutomationError;
+using platform::ObjectRef;
+
+constexpr const char* kMenu = "<TREE><ITEM><TITLE>Home</TITLE></ITEM></TREE>";
+
+// A site folder with menus/main.xml, served as the page /default.asp.
+class XmlLoaders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("xml-loaders-" + std::to_string(getpid()));
+    fs::create_directories(root_ / "menus");
+    std::ofstream(root_ / "menus" / "main.xml") << kMenu;
+    platform::Page page = platform::makePage(sink_, {root_.string(), "/default.asp"}, {});
+    server_ = page.server;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // The physical path of the menu written with backslashes, as a Windows page would.
+  std::string backslashPath() const {
+    std::string path = (root_ / "menus" / "main.xml").string();
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path;
+  }
+
+  std::string rootTitle() const {
+    const ObjectRef root = platform::toObjectRef(platform::getProperty(data_.document, "documentElement"));
+    return platform::toText(platform::getProperty(root, "Text"));
+  }
+
+  fs::path root_;
+  platform::StringSink sink_;
+  ObjectRef server_;
+  MenuData data_;
+};
+
+std::uint32_t errorNumberOf(auto&& action) {
+  try {
+    action();
+  } catch (const AutomationError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+TEST_F(XmlLoaders, LoadsFromVirtualAndPhysicalPaths) {
+  for (const std::string& path : {std::string("/menus/main.xml"), std::string("menus/main.xml"),
+                                  std::string("./menus/../menus/main.xml"), backslashPath()}) {
+    data_.document = nullptr;
+    loadXmlFile(data_, server_, path);
+    EXPECT_EQ(rootTitle(), "Home") << path;
+  }
+}
+
+TEST_F(XmlLoaders, ReportsErrorsAndKeepsOrReplacesTheHeldDocument) {
+  struct Case {
+    const char* label;
+    std::string path;
+    bool bound;
+    std::uint32_t error;
+    bool documentReplaced;
+  };
+  const Case cases[] = {
+      {"empty path", "", true, kErrorSourceMissing, false},
+      {"bare name reaches no file", "main.xml", true, kErrorInvalidXml, true},
+      {"physical path that does not exist", "C:\\menus\\main.xml", true, kErrorInvalidXml, true},
+      {"mixed separators are mapped, then loaded as given", "C:\\menus/main.xml", true, kErrorInvalidXml, true},
+      {"mixed separators while unbound", "C:\\menus/main.xml", false, platform::errnum::kObjectRequired, false},
+      {"virtual path while unbound", "/menus/main.xml", false, platform::errnum::kObjectRequired, false},
+      {"virtual path above the root", "/../main.xml", true, platform::errnum::kPathFileAccess, false},
+      {"missing file", "/menus/none.xml", true, kErrorInvalidXml, true},
+  };
+  for (const Case& c : cases) {
+    const ObjectRef previous = platform::createObject("Microsoft.XMLDOM");
+    data_.document = previous;
+    EXPECT_EQ(errorNumberOf([&] { loadXmlFile(data_, c.bound ? server_ : nullptr, c.path); }), c.error)
+        << c.label;
+    EXPECT_EQ(data_.document != previous, c.documentReplaced) << c.label;
+    if (c.documentReplaced) {
+      EXPECT_EQ(platform::getProperty(data_.document, "documentElement"), platform::Value(ObjectRef()))
+          << c.label << ": the new document has no root";
+    }
+  }
+}
+
+TEST_F(XmlLoaders, ErrorsCarryTheComponentsSourceAndDescription) {
+  try {
+    loadXmlFile(data_, server_, "");
+    FAIL() << "no error";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.source(), "Tavrin.TavrinPopup");
+    EXPECT_EQ(error.number(), 0x80040001u);
+    EXPECT_EQ(error.description(), "The source File must be specified (Error 1)  ");
+  }
+  try {
+    loadXmlString(data_, "");
+    FAIL() << "no error";
+  } catch (const AutomationError& error) {
+    EXPECT_EQ(error.source(), "Tavrin.TavrinPopup");
+    EXPECT_EQ(error.number(), 0x80040003u);
+    EXPECT_EQ(error.description(), "Invalid XML source (Error 3)  ");
+  }
+}
+
+TEST_F(XmlLoaders, AFailedStringLoadIsReplacedByTheNextGoodOne) {
+  EXPECT_EQ(errorNumberOf([&] { loadXmlString(data_, "<TREE><ITEM>"); }), kErrorInvalidXml);
+  const ObjectRef failed = data_.document;
+  ASSERT_NE(failed, nullptr);
+  loadXmlString(data_, kMenu);
+  EXPECT_NE(data_.document, failed);
+  EXPECT_EQ(rootTitle(), "Home");
+}
+
+TEST_F(XmlLoaders, AdoptsAnyObjectOrNothingUnchecked) {
+  adoptXmlObject(data_, server_);
+  EXPECT_EQ(data_.document, server_);
+  adoptXmlObject(data_, nullptr);
+  EXPECT_EQ(data_.document, nullptr);
+}
+
+}  // namespace
+}  // namespace tavrin::menudata
