@@ -15,8 +15,14 @@ namespace {
 // The only mode of `OpenTextFile`.
 constexpr std::int16_t kForReading = 1;
 
-[[noreturn]] void raiseFileError(std::uint32_t number, std::string_view what, std::string_view path) {
-  throw AutomationError(errsource::kFileSystem, number, std::string(what) + ": " + std::string(path));
+// Both name the file as the caller wrote it.
+[[noreturn]] void raiseFileNotFound(std::string_view path) {
+  throw AutomationError(errsource::kFileSystem, errnum::kFileNotFound, "File not found: " + std::string(path));
+}
+
+[[noreturn]] void raiseFileAccessError(std::string_view path) {
+  throw AutomationError(errsource::kFileSystem, errnum::kPathFileAccess,
+                        "Path/File access error: " + std::string(path));
 }
 
 // A file opened for reading; the file is closed when the last reference goes.
@@ -42,12 +48,12 @@ class TextStream final : public Object {
     while (file_.read(buffer, sizeof buffer) || file_.gcount() > 0) {
       bytes.append(buffer, static_cast<std::size_t>(file_.gcount()));
     }
-    if (file_.bad()) raiseFileError(errnum::kPathFileAccess, "Path/File access error", path_);
+    if (file_.bad()) raiseFileAccessError(path_);
     return decodeFileText(bytes);
   }
 
  private:
-  std::string path_;  // as the caller wrote it, for messages
+  std::string path_;  // for messages
   std::ifstream file_;
 };
 
@@ -84,13 +90,11 @@ class FileSystemObject final : public Object {
     const std::filesystem::path native = nativePhysicalPath(path);
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(native, error);
-    if (!std::filesystem::exists(status)) raiseFileError(errnum::kFileNotFound, "File not found", path);
+    if (!std::filesystem::exists(status)) raiseFileNotFound(path);
     // A folder opens like a file here but cannot be read as one.
-    if (std::filesystem::is_directory(status)) {
-      raiseFileError(errnum::kPathFileAccess, "Path/File access error", path);
-    }
+    if (std::filesystem::is_directory(status)) raiseFileAccessError(path);
     std::ifstream file(native, std::ios::binary);
-    if (!file) raiseFileError(errnum::kPathFileAccess, "Path/File access error", path);
+    if (!file) raiseFileAccessError(path);
     return std::make_shared<TextStream>(std::move(path), std::move(file));
   }
 };
