@@ -1,0 +1,138 @@
+// Runs the built tavrin-popup program as a user would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+  std::string out;
+  std::string err;
+  int status;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string shellQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class HostProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    site = fs::path(::testing::TempDir()) / (std::string("host_program_") + test->name());
+    fs::remove_all(site);
+    fs::create_directories(site);
+  }
+  void TearDown() override { fs::remove_all(site); }
+
+  // Runs the host in the site folder with `input` on standard input.
+  HostRun run(const std::vector<std::string>& arguments, std::string_view input = "") const {
+    writeFile(site / "stdin.txt", input);
+    std::string command = "cd " + shellQuoted(site.string()) + " && " + shellQuoted(TAVRIN_HOST_PATH);
+    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
+    command += " <stdin.txt >stdout.txt 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    return {readFile(site / "stdout.txt"), readFile(site / "stderr.txt"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  }
+
+  fs::path site;
+};
+
+TEST_F(HostProgramTest, WritesTheResponseByteForByte) {
+  writeFile(site / "shop" / "page.asp",
+            "\xEF\xBB\xBF<%@ Language=\"VBScript\" %>\r\n<p>\xC3\xA9</p>\n"
+            "<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>|<%= Server.MapPath(\"menus\\main.xml\") %>\r\n"
+            "<% Response.Write \"a\" & vbCrLf & \"b\" %>\r");
+  const HostRun result = run({"run", "shop/page.asp", "--root", ".", "--url", "/shop/page.asp", "--user-agent=UA x"});
+  EXPECT_EQ(result.out, "\r\n<p>\xC3\xA9</p>\nUA x|" + (fs::canonical(site) / "shop/menus/main.xml").string() +
+                            "\r\na\r\nb\r");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(HostProgramTest, UsesItsDefaultsAndReadsStandardInput) {
+  const HostRun result = run({"run", "-"}, "<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>|<%= Server.MapPath(\"x\") %>");
+  EXPECT_EQ(result.out, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)|" + (fs::canonical(site) / "x").string());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(run({"run", "-", "--user-agent", ""}, "[<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>]").out, "[]");
+}
+
+TEST_F(HostProgramTest, StopsAtAnErrorWithTheThreeLineReport) {
+  writeFile(site / "page.asp", "before\r\n<% Response.Write \"in\"\r\n\r\nSet x = \"text\" %>\r\nafter\r\n");
+  const HostRun result = run({"run", "page.asp", "--url", "/shop/page.asp"});
+  EXPECT_EQ(result.out, "before\r\nin");
+  EXPECT_EQ(result.err, "Automation runtime error '800a01a8'\nObject required\n/shop/page.asp, line 4\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(HostProgramTest, WritesNothingForAPageWithASyntaxError) {
+  writeFile(site / "page.asp", "text\r\n<% x = 1\r\ny = \"open\r\n%>");
+  const HostRun result = run({"run", "page.asp"});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Page script error '800a0409'\nUnterminated string constant\n/default.asp, line 3\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(HostProgramTest, RunsWithoutTheComponentUntilAPageAsksForIt) {
+  const std::vector<std::string> noComponent = {"run", "-", "--component", "missing/TavrinPopUp.so"};
+  EXPECT_EQ(run(noComponent, "plain").status, 0);
+
+  const HostRun result = run(noComponent, "<% Set menu = Server.CreateObject(\"Tavrin.TavrinPopUp\") %>");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("note: the component library " + (fs::canonical(site) / "missing/TavrinPopUp.so").string() +
+                            " could not be loaded"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("\nInvalid class string\n/default.asp, line 1\n"), std::string::npos) << result.err;
+}
+
+TEST_F(HostProgramTest, AnswersUsageHelpAndVersion) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    int status;
+    const char* inOut;
+    const char* inErr;
+  };
+  const Case cases[] = {
+      {"no arguments", {}, 2, "", "usage: tavrin-popup COMMAND"},
+      {"unknown command", {"serve"}, 2, "", "unknown command 'serve'"},
+      {"no page", {"run"}, 2, "", "no page given\nusage: tavrin-popup run PAGE|-"},
+      {"two pages", {"run", "a.asp", "b.asp"}, 2, "", "more than one page given"},
+      {"unknown option", {"run", "a.asp", "--verbose"}, 2, "", "unknown option '--verbose'"},
+      {"option without value", {"run", "a.asp", "--root"}, 2, "", "option '--root' needs a value"},
+      {"missing page file", {"run", "absent.asp"}, 1, "", "cannot open the page 'absent.asp'"},
+      {"help", {"--help"}, 0, "  run ", ""},
+      {"command help", {"run", "--help"}, 0, "--user-agent UA", ""},
+      {"version", {"--version"}, 0, "tavrin-popup 1.0.0\n", ""},
+  };
+  for (const Case& c : cases) {
+    const HostRun result = run(c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.label;
+    EXPECT_NE(result.out.find(c.inOut), std::string::npos) << c.label << ": " << result.out;
+    EXPECT_NE(result.err.find(c.inErr), std::string::npos) << c.label << ": " << result.err;
+  }
+}
+
+}  // namespace
