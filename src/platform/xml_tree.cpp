@@ -211,11 +211,21 @@ void Tree::appendChild(NodeId parentId, NodeId child) {
     const NodeId root = documentElement();
     if (root != kNoNode && root != child) raiseXml(errnum::kXmlSecondRoot, "The document already has a root element");
   }
-  for (NodeId ancestor = parentId; ancestor != kNoNode; ancestor = nodes_[ancestor].parent) {
-    if (ancestor == child) raiseXml(errnum::kXmlBadNode, "A node cannot be appended to itself or to its own descendant");
+  if (isSelfOrAncestor(child, parentId)) {
+    raiseXml(errnum::kXmlBadNode, "A node cannot be appended to itself or to its own descendant");
   }
   unlink(child);
   link(parentId, child);
+}
+
+bool Tree::isSelfOrAncestor(NodeId candidate, NodeId id) const {
+  if (candidate == id) return true;
+  // Only a node with children is anyone's ancestor, so building downwards stays cheap at any depth.
+  if (nodes_[candidate].firstChild == kNoNode) return false;
+  for (NodeId ancestor = nodes_[id].parent; ancestor != kNoNode; ancestor = nodes_[ancestor].parent) {
+    if (ancestor == candidate) return true;
+  }
+  return false;
 }
 
 void Tree::link(NodeId parentId, NodeId child) {

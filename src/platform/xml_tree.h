@@ -94,6 +94,7 @@ class Tree {
   NameSlot intern(std::string_view name);
   void growNameTable();
   std::string_view nameAt(NameSlot slot) const { return std::string_view(names_).substr(slot.offset, slot.length); }
+  bool isSelfOrAncestor(NodeId candidate, NodeId node) const;
   void link(NodeId parent, NodeId child);
   void unlink(NodeId child);
   void removeChildren(NodeId parent);

@@ -1,0 +1,207 @@
+#include "platform/xml_tree.h"
+
+#include <gtest/gtest.h>
+
+#include "xml_test_support.h"
+
+namespace tavrin::platform {
+namespace {
+
+using xml::kDocumentNode;
+using xml::kNoNode;
+using xml::NodeId;
+using xml_testing::errorDescriptionOf;
+using xml_testing::errorNumberOf;
+using xml_testing::markupOf;
+using xml_testing::parsedTree;
+
+TEST(XmlTreeText, ConcatenatesTextAndCdataOfAllDescendantsTrimmed) {
+  struct Case {
+    const char* label;
+    std::string_view document;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"plain", "<a>Home</a>", "Home"},
+      {"trimmed at both ends", "<a> \t\r\n Home \n</a>", "Home"},
+      {"inner blanks kept", "<a>  Site   menu  </a>", "Site   menu"},
+      {"across nested markup", "<a> <b>Hello</b> <c>, <d>world</d></c>! </a>", "Hello, world!"},
+      {"CDATA counts", "<a><![CDATA[ <x> ]]>y</a>", "<x> y"},
+      {"comments and instructions do not", "<a>x<!--c-->y<?p d?>z</a>", "xyz"},
+      {"references resolved", "<a> &lt;b&gt; &amp; </a>", "<b> &"},
+      {"no-break space is no white space", "<a>\xC2\xA0x\xC2\xA0</a>", "\xC2\xA0x\xC2\xA0"},
+      {"empty element", "<a/>", ""},
+      {"only blank CDATA", "<a><![CDATA[  ]]></a>", ""},
+  };
+  for (const Case& c : cases) {
+    const xml::Tree tree = parsedTree(c.document);
+    EXPECT_EQ(tree.text(tree.documentElement()), c.text) << c.label;
+    EXPECT_EQ(tree.text(kDocumentNode), c.text) << c.label << " (document node)";
+  }
+}
+
+TEST(XmlTreeText, AppendsAfterWhatTheCallerHasAndReadsCharacterDataNodes) {
+  const xml::Tree tree = parsedTree("<a><!-- note --><b>  x </b></a>");
+  std::string out = " kept ";
+  tree.appendText(tree.firstChildElement(tree.documentElement(), "b"), out);
+  EXPECT_EQ(out, " kept x");
+  EXPECT_EQ(tree.text(tree.firstChild(tree.documentElement())), "note");
+}
+
+TEST(XmlTreeSelect, FindsTheFirstChildElementOfExactlyThatName) {
+  const xml::Tree tree = parsedTree("<TREE><!--c-->x<item/><ITEM>1</ITEM><ITEM>2</ITEM><z><ITEM>deep</ITEM></z></TREE>");
+  const NodeId root = tree.documentElement();
+  EXPECT_EQ(tree.text(tree.firstChildElement(root, "ITEM")), "1");
+  struct Case {
+    const char* label;
+    NodeId node;
+    std::string_view name;
+  };
+  const Case missing[] = {
+      {"other letter case", root, "Item"},
+      {"empty name", root, ""},
+      {"path", root, "z/ITEM"},
+      {"descendant query", root, "//ITEM"},
+      {"wildcard", root, "*"},
+      {"predicate", root, "ITEM[1]"},
+      {"grandchild", root, "deep"},
+      {"the root from itself", root, "TREE"},
+      {"on a text node", tree.nextSibling(tree.firstChild(root)), "ITEM"},
+      {"on a leaf element", tree.firstChildElement(root, "item"), "ITEM"},
+  };
+  for (const Case& c : missing) EXPECT_EQ(tree.firstChildElement(c.node, c.name), kNoNode) << c.label;
+  EXPECT_EQ(tree.firstChildElement(kDocumentNode, "TREE"), root);
+}
+
+TEST(XmlTreeBuild, CreateElementRefusesNamesThatAreNoXmlNames) {
+  for (const std::string_view name : {"ITEM", "a-b.c", "_x", "ns:x", "x1", "\xC3\xA9t\xC3\xA9", "a\xCC\x81"}) {
+    xml::Tree tree;
+    EXPECT_EQ(tree.name(tree.createElement(name)), name);
+  }
+  struct Case {
+    std::string_view name;
+    std::string_view description;
+  };
+  const Case refused[] = {
+      {"", "Invalid element name \"\": a name cannot be empty"},
+      {"1a", "Invalid element name \"1a\": a name cannot start with \"1\""},
+      {"-a", "Invalid element name \"-a\": a name cannot start with \"-\""},
+      {"a b", "Invalid element name \"a b\": a name cannot contain U+0020"},
+      {"a\tb", "Invalid element name \"a\tb\": a name cannot contain U+0009"},
+      {"a<b", "Invalid element name \"a<b\": a name cannot contain \"<\""},
+      {"x\xC3\x97y", "Invalid element name \"x\xC3\x97y\": a name cannot contain U+00D7"},
+      {"a\xFF", "Invalid element name \"a\xFF\": it is not valid UTF-8"},
+      {"\xC0\x80", "Invalid element name \"\xC0\x80\": it is not valid UTF-8"},
+  };
+  for (const Case& c : refused) {
+    xml::Tree tree;
+    const auto create = [&] { tree.createElement(c.name); };
+    EXPECT_EQ(errorNumberOf(create), errnum::kXmlInvalidName) << c.name;
+    EXPECT_EQ(errorDescriptionOf(create), c.description);
+    EXPECT_EQ(tree.nodeCount(), 1u);
+  }
+}
+
+TEST(XmlTreeBuild, AppendChildLinksAndMovesNodes) {
+  xml::Tree tree;
+  const NodeId root = tree.createElement("TREE");
+  const NodeId first = tree.createElement("ITEM");
+  const NodeId second = tree.createElement("ITEM");
+  EXPECT_EQ(tree.parent(root), kNoNode);
+  tree.appendChild(kDocumentNode, root);
+  tree.appendChild(root, first);
+  tree.appendChild(root, second);
+  tree.appendChild(first, tree.createCharacterData(xml::NodeType::Comment, "c"));
+  EXPECT_EQ(markupOf(tree), "<TREE><ITEM><!--c--></ITEM><ITEM/></TREE>");
+  EXPECT_EQ(tree.parent(root), kDocumentNode);
+  EXPECT_EQ(tree.parent(kDocumentNode), kNoNode);
+
+  tree.appendChild(second, first);
+  EXPECT_EQ(markupOf(tree), "<TREE><ITEM><ITEM><!--c--></ITEM></ITEM></TREE>");
+  tree.appendChild(kDocumentNode, root);  // the root itself may be appended again
+  EXPECT_EQ(tree.documentElement(), root);
+  EXPECT_EQ(tree.lastChild(root), second);
+}
+
+TEST(XmlTreeBuild, AppendChildRefusesWhatWouldBreakTheTree) {
+  xml::Tree tree = parsedTree("<TREE><ITEM><TITLE>t</TITLE></ITEM></TREE>");
+  const NodeId root = tree.documentElement();
+  const NodeId item = tree.firstChildElement(root, "ITEM");
+  const NodeId title = tree.firstChildElement(item, "TITLE");
+  const NodeId text = tree.firstChild(title);
+  const NodeId loose = tree.createElement("LOOSE");
+  struct Case {
+    const char* label;
+    NodeId parent;
+    NodeId child;
+    std::uint32_t error;
+  };
+  const Case cases[] = {
+      {"second root", kDocumentNode, loose, errnum::kXmlSecondRoot},
+      {"to itself", item, item, errnum::kXmlBadNode},
+      {"to its descendant", title, root, errnum::kXmlBadNode},
+      {"the document node", item, kDocumentNode, errnum::kXmlBadNode},
+      {"under a text node", text, loose, errnum::kXmlBadNode},
+      {"to no node", kNoNode, loose, errnum::kObjectRequired},
+      {"no node", item, kNoNode, errnum::kObjectRequired},
+      {"an id never handed out", item, 4711, errnum::kXmlBadNode},
+  };
+  const std::string before = markupOf(tree);
+  for (const Case& c : cases) {
+    EXPECT_EQ(errorNumberOf([&] { tree.appendChild(c.parent, c.child); }), c.error) << c.label;
+    EXPECT_EQ(markupOf(tree), before) << c.label;
+  }
+  EXPECT_EQ(errorDescriptionOf([&] { tree.appendChild(kDocumentNode, loose); }),
+            "The document already has a root element");
+}
+
+TEST(XmlTreeBuild, SetTextReplacesTheContentWithOneTextNode) {
+  xml::Tree tree = parsedTree("<a>x<b>y</b><!--c--></a>");
+  const NodeId root = tree.documentElement();
+  const NodeId oldChild = tree.firstChildElement(root, "b");
+  tree.setText(root, " a & <b> ");
+  EXPECT_EQ(markupOf(tree), "<a> a &amp; &lt;b&gt; </a>");
+  EXPECT_EQ(tree.firstChild(root), tree.lastChild(root));
+  EXPECT_EQ(tree.text(root), "a & <b>");
+  EXPECT_EQ(tree.parent(oldChild), kNoNode);
+  EXPECT_EQ(tree.text(oldChild), "y");
+
+  tree.setText(root, "");
+  EXPECT_EQ(markupOf(tree), "<a/>");
+
+  const NodeId loose = tree.createElement("TITLE");
+  tree.setText(loose, "Home");
+  EXPECT_EQ(markupOf(tree, loose), "<TITLE>Home</TITLE>");
+  tree.setText(tree.firstChild(loose), "Away");
+  EXPECT_EQ(markupOf(tree, loose), "<TITLE>Away</TITLE>");
+
+  EXPECT_EQ(errorNumberOf([&] { tree.setText(kDocumentNode, "x"); }), errnum::kXmlBadNode);
+}
+
+TEST(XmlTreeMarkup, WritesWhatParsesBackToTheSameTree) {
+  const std::string_view documents[] = {
+      "<a/>",
+      "<!--top--><?pi data?><TREE><ITEM><TITLE>A &amp; B</TITLE><![CDATA[<raw>]]></ITEM><ITEM/></TREE>",
+      "<a>x &lt; y &gt; z<b>t</b>u</a>",
+  };
+  for (const std::string_view document : documents) {
+    const std::string markup = markupOf(parsedTree(document));
+    EXPECT_EQ(markup, document);
+    EXPECT_EQ(markupOf(parsedTree(markup)), markup);
+  }
+  const xml::Tree tree = parsedTree("<a><b>t</b><c/></a>");
+  EXPECT_EQ(markupOf(tree, tree.firstChildElement(tree.documentElement(), "b")), "<b>t</b>");
+}
+
+TEST(XmlTree, ClearLeavesAnEmptyDocument) {
+  xml::Tree tree = parsedTree("<a><b/></a>");
+  tree.clear();
+  EXPECT_EQ(tree.nodeCount(), 1u);
+  EXPECT_EQ(tree.documentElement(), kNoNode);
+  EXPECT_EQ(markupOf(tree), "");
+  tree.appendChild(kDocumentNode, tree.createElement("a"));
+  EXPECT_EQ(markupOf(tree), "<a/>");
+}
+
+}  // namespace
+}  // namespace tavrin::platform
