@@ -18,7 +18,8 @@ constexpr std::int16_t kFolderNumberMax = INT16_MAX;
 // Handler texts and the item's own image sit inside double-quoted attributes,
 // where a double quote of their own would end the attribute early.
 void appendAttributeText(std::string& out, std::string_view text) {
-  for (std::size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+  std::size_t quote;
+  while ((quote = text.find('"')) != std::string_view::npos) {
     out.append(text.substr(0, quote)).append("&quot;");
     text.remove_prefix(quote + 1);
   }
