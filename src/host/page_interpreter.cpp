@@ -11,11 +11,6 @@ namespace {
 
 using platform::Value;
 
-template <class... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
-
 std::string characterOf(const Value& code) {
   const std::int32_t codePoint = platform::toInt32(code);
   const bool valid = codePoint >= 0 && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);

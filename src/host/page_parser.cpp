@@ -186,6 +186,15 @@ class BlockParser {
   }
 
   Expression parseExpression() {
+    // Nested calls recurse: a bound keeps a pathological page from exhausting the stack.
+    if (depth_ >= kMaxNesting) fail("Expression nested too deeply");
+    ++depth_;
+    Expression joined = parseConcatenation();
+    --depth_;
+    return joined;
+  }
+
+  Expression parseConcatenation() {
     Expression first = parseTerm();
     if (!peek().isSymbol('&')) return first;
     Concatenation joined;
@@ -239,8 +248,11 @@ class BlockParser {
     return Expression{std::move(call)};
   }
 
+  static constexpr std::size_t kMaxNesting = 200;
+
   std::vector<Token> tokens_;
   std::size_t next_ = 0;
+  std::size_t depth_ = 0;
 };
 
 void parseSegment(const PageSegment& segment, std::vector<Statement>& out) {

@@ -79,6 +79,12 @@ struct Statement {
   std::size_t line;  // 1-based line of the page file on which the statement starts
 };
 
+// Visits a statement's action or an expression's node with one handler per alternative.
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
 struct PageProgram {
   std::vector<Statement> statements;
   std::size_t lastLine = 1;  // where failures after the last statement are reported

@@ -9,11 +9,6 @@ namespace {
 
 using platform::ValueType;
 
-template <class... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
-
 std::string escaped(const std::string& text) {
   std::string result = "\"";
   for (char c : text) {
@@ -209,6 +204,18 @@ TEST(PageParser, ReportsSyntaxErrorsWithTheirLine) {
       {"underscore not at the line end", "<% x = 1 _ 2 %>", "line 1: Invalid character '_'"},
   };
   for (const Case& c : cases) EXPECT_EQ(describePage(c.page), c.expected) << c.label;
+}
+
+TEST(PageParser, RefusesExpressionsNestedTooDeeply) {
+  const auto nested = [](std::size_t depth) {
+    std::string page = "<%= ";
+    for (std::size_t i = 0; i < depth; ++i) page += "Chr(";
+    page += "65";
+    for (std::size_t i = 0; i < depth; ++i) page += ")";
+    return page + " %>";
+  };
+  EXPECT_TRUE(parsePage(nested(150)));
+  EXPECT_EQ(describePage(nested(100000)), "line 1: Expression nested too deeply");
 }
 
 TEST(PageParser, SyntaxErrorLeavesNoStatementsToRun) {
