@@ -1,0 +1,128 @@
+'use strict';
+// A person with a mouse: popups open on hover, close after the lost-focus
+// timeout, and links open where their target says.
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { useMenuPages, visibleMenus, screenshot, landedPath } = require('./support/harness');
+
+const pages = useMenuPages('pointer');
+
+test('each folder opens a popup with its own records, and the last folder hovered wins', async () => {
+  const page = await pages.openVariant('hover');
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  assert.deepEqual(await visibleMenus(page), [['Catalogue', 'Support']]);
+
+  await page.getByRole('menuitem', { name: 'Help' }).hover();
+  // Titles are shown as text, exactly as the menu document has them.
+  assert.deepEqual(await visibleMenus(page), [['Say "hi" & it\'s <b>', 'Soon']]);
+  const soon = page.getByRole('menuitem', { name: 'Soon' });
+  assert.equal(await soon.getAttribute('aria-disabled'), 'true');
+  assert.equal(await soon.getAttribute('class'), 'GreyItemDisable');
+  assert.equal(await page.getByRole('menuitem', { name: 'Products' }).getAttribute('aria-expanded'), 'false');
+});
+
+test('a nested popup opens beside its folder and closes when a sibling item is hovered', async () => {
+  const page = await pages.openVariant('hover');
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  await page.getByRole('menuitem', { name: 'Support' }).hover();
+  assert.deepEqual(await visibleMenus(page), [['Catalogue', 'Support'], ['Questions']]);
+  await page.getByRole('menuitem', { name: 'Questions' }).hover();
+  await screenshot(page, 'hover-nested-open');
+
+  await page.getByRole('menuitem', { name: 'Catalogue' }).hover();
+  assert.deepEqual(await visibleMenus(page), [['Catalogue', 'Support']]);
+  assert.equal(await page.getByRole('menuitem', { name: 'Catalogue' }).getAttribute('class'), 'MenuItemOver');
+});
+
+test('popups close once the pointer has been away for PopupLostFocusTimeout', async () => {
+  const page = await pages.openVariant('hover');
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  await page.getByRole('menuitem', { name: 'Support' }).hover();
+  await page.mouse.move(600, 500);
+  assert.equal((await visibleMenus(page)).length, 2, 'closed before the timeout ran out');
+  await page.waitForFunction(() => !document.querySelector('[data-tavrin-popup]:not([hidden])'));
+  assert.equal(await page.getByRole('menuitem', { name: 'Products' }).getAttribute('class'), 'BlueFolder');
+});
+
+test('returning to the popup within the timeout keeps it open', async () => {
+  const page = await pages.openVariant('hover');
+  await page.evaluate(() => { window.popupMenu1.PopupLostFocusTimeout = 1500; });
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  await page.mouse.move(600, 500);
+  await page.getByRole('menuitem', { name: 'Catalogue' }).hover();
+  await page.waitForTimeout(1800);
+  assert.deepEqual(await visibleMenus(page), [['Catalogue', 'Support']]);
+});
+
+test('the generated handlers of a bar link switch its classes through oTD(0) and open its href here', async () => {
+  const page = await pages.openVariant('hover');
+  const home = page.getByRole('menuitem', { name: 'Home' });
+  await home.hover();
+  assert.equal(await home.getAttribute('class'), 'MenuItemOver');
+  await page.mouse.move(600, 500);
+  assert.equal(await home.getAttribute('class'), 'MenuItem');
+
+  // An empty answer keeps the page in place, to see the classes the click handler set.
+  await page.route('**/default.asp', (route) => route.fulfill({ status: 204 }));
+  await home.click();
+  assert.equal(await home.getAttribute('class'), 'MenuItemClick');
+  assert.deepEqual(await home.locator('td').evaluateAll((cells) => cells.map((cell) => cell.className)),
+    ['MenuItemIconLeftClick', 'MenuItemTextClick', 'MenuItemIconRightClick']);
+  await page.unroute('**/default.asp');
+
+  await home.click();
+  assert.equal(await landedPath(page), '/default.asp');
+});
+
+test('the callable collection of a bar cell indexes like the native one', async () => {
+  const page = await pages.openVariant('hover');
+  const result = await page.evaluate(() => {
+    const cell = document.getElementById('_elMenu1popupMenu1');
+    const cells = cell.getElementsByTagName('TD');
+    const native = Element.prototype.getElementsByTagName.call(cell, 'TD');
+    return {
+      sameByCall: [0, 1, 2].every((i) => cells(i) === native[i]),
+      sameByIndex: [0, 1, 2].every((i) => cells[i] === native[i]),
+      length: cells.length === native.length,
+      outOfRange: cells(7),
+      elsewhereNative: document.body.getElementsByTagName('TD') instanceof HTMLCollection,
+    };
+  });
+  assert.deepEqual(result, { sameByCall: true, sameByIndex: true, length: true, outOfRange: null, elsewhereNative: true });
+});
+
+test('a popup link with a target opens a new window, one without follows in this window', async () => {
+  const page = await pages.openVariant('hover');
+  const start = page.url();
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  const [opened] = await Promise.all([
+    page.context().waitForEvent('page'),
+    page.getByRole('menuitem', { name: 'Catalogue' }).click(),
+  ]);
+  assert.equal(await landedPath(opened), '/catalogue.asp');
+  assert.equal(page.url(), start);
+  assert.deepEqual(await visibleMenus(page), [], 'following a link closes the menu');
+
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  await page.getByRole('menuitem', { name: 'Support' }).hover();
+  await page.getByRole('menuitem', { name: 'Questions' }).click();
+  assert.equal(await landedPath(page), '/faq.asp');
+});
+
+test('disabled items neither navigate nor close the menu', async () => {
+  const page = await pages.openVariant('hover');
+  const start = page.url();
+  // force: Playwright itself declines to click what is marked disabled.
+  await page.getByRole('menuitem', { name: 'Contact' }).click({ force: true });
+  await page.getByRole('menuitem', { name: 'Help' }).hover();
+  await page.getByRole('menuitem', { name: 'Soon' }).click({ force: true });
+  assert.equal(page.url(), start);
+  assert.deepEqual(await visibleMenus(page), [['Say "hi" & it\'s <b>', 'Soon']]);
+});
+
+test('a click outside the menu closes it at once', async () => {
+  const page = await pages.openVariant('hover');
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  await page.mouse.click(600, 500);
+  assert.deepEqual(await visibleMenus(page), []);
+});

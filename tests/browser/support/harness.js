@@ -1,0 +1,72 @@
+'use strict';
+// One browser and one page server per test file; each test gets a fresh browser
+// context, and fails when its page reported a script error.
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { after, afterEach, before } = require('node:test');
+const { launchChromium } = require('./browser');
+const { openSite, outputDir } = require('./pages');
+
+function useMenuPages(suiteName) {
+  let browser = null;
+  let site = null;
+  let opened = [];
+
+  before(async () => {
+    browser = await launchChromium();
+    site = await openSite(suiteName);
+  });
+
+  after(async () => {
+    if (browser) await browser.close();
+    if (site) await site.close();
+  });
+
+  afterEach(async () => {
+    const errors = opened.flatMap((entry) => entry.errors);
+    await Promise.all(opened.map((entry) => entry.context.close()));
+    opened = [];
+    assert.deepEqual(errors, [], 'the page reported script errors');
+  });
+
+  // Opens a page; options: viewport, hasTouch, init (a script run before the page's own).
+  async function open(url, options = {}) {
+    const context = await browser.newContext({
+      viewport: options.viewport || { width: 1000, height: 700 },
+      hasTouch: Boolean(options.hasTouch),
+    });
+    if (options.init) await context.addInitScript(options.init);
+    const errors = [];
+    context.on('weberror', (webError) => errors.push(String(webError.error())));
+    context.setDefaultTimeout(5000);
+    const page = await context.newPage();
+    opened.push({ context, errors });
+    await page.goto(url);
+    return page;
+  }
+
+  return {
+    openVariant: (variant, options) => open(site.pageUrl(variant), options),
+    openFixture: (name, options) => open(site.fixtureUrl(name), options),
+    origin: () => site.origin,
+  };
+}
+
+// Item titles of every popup on screen, in the order the popups were first opened.
+function visibleMenus(page) {
+  return page.evaluate(() =>
+    Array.from(document.querySelectorAll('[data-tavrin-popup]:not([hidden])'))
+      .map((popup) => Array.from(popup.querySelectorAll('[role="menuitem"]'), (item) => item.textContent)));
+}
+
+async function screenshot(page, name) {
+  await page.screenshot({ path: path.join(outputDir('screenshots'), `${name}.png`) });
+}
+
+// The path the browser landed on after following a menu link.
+async function landedPath(page) {
+  await page.waitForSelector('#landed');
+  return page.textContent('#landed');
+}
+
+module.exports = { useMenuPages, visibleMenus, screenshot, landedPath };
