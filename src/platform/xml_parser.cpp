@@ -42,6 +42,17 @@ int XMLCALL describeUnknownEncoding(void*, const XML_Char* name, XML_Encoding* i
 constexpr std::size_t kLargestExpatPiece = std::size_t{1} << 30;
 constexpr std::size_t kFilePieceSize = std::size_t{64} << 10;
 
+// Menu documents hold a node for every 10 to 20 bytes and about a third of
+// their bytes as character data; reserving a little above that spares the
+// arena its regrowth copies, and pages reserved but never written cost nothing.
+constexpr std::size_t kBytesPerNodeEstimate = 8;
+constexpr std::size_t kBytesPerValueByteEstimate = 2;
+
+void reserveFor(Tree& tree, std::uintmax_t inputSize) {
+  tree.reserve(static_cast<std::size_t>(inputSize / kBytesPerNodeEstimate),
+               static_cast<std::size_t>(inputSize / kBytesPerValueByteEstimate));
+}
+
 }  // namespace
 
 struct Parser::State {
@@ -217,6 +228,7 @@ ParseResult Parser::finish() {
 
 ParseResult parse(Tree& tree, std::string_view input, SourceEncoding encoding, std::size_t pieceSize) {
   Parser parser(tree, encoding);
+  reserveFor(tree, input.size());
   pieceSize = std::max<std::size_t>(pieceSize, 1);
   do {
     const std::string_view piece = input.substr(0, pieceSize);
@@ -227,15 +239,16 @@ ParseResult parse(Tree& tree, std::string_view input, SourceEncoding encoding, s
 }
 
 ParseResult parseFile(Tree& tree, const std::string& path) {
-  std::error_code ignored;
+  std::error_code error;
   std::ifstream file;
   // Only a regular file: a device or a pipe could feed the parser forever or block it.
-  if (std::filesystem::is_regular_file(path, ignored)) file.open(path, std::ios::binary);
+  if (std::filesystem::is_regular_file(path, error)) file.open(path, std::ios::binary);
   if (!file.is_open()) {
     tree.clear();
     return {.description = "The file \"" + path + "\" cannot be opened"};
   }
   Parser parser(tree, SourceEncoding::Detect);
+  if (const auto size = std::filesystem::file_size(path, error); !error) reserveFor(tree, size);
   std::string buffer(kFilePieceSize, '\0');
   while (file) {
     file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));

@@ -22,13 +22,23 @@ bool isCharacterData(NodeType type) {
 
 bool canHoldChildren(NodeType type) { return type == NodeType::Document || type == NodeType::Element; }
 
-std::size_t nameHash(std::string_view name) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
+// FNV-1a, fed one byte at a time.
+class NameHash {
+ public:
+  void add(char c) {
+    value_ ^= static_cast<unsigned char>(c);
+    value_ *= 1099511628211ull;
   }
-  return static_cast<std::size_t>(hash);
+  std::size_t value() const { return static_cast<std::size_t>(value_); }
+
+ private:
+  std::uint64_t value_ = 14695981039346656037ull;
+};
+
+std::size_t nameHash(std::string_view name) {
+  NameHash hash;
+  for (char c : name) hash.add(c);
+  return hash.value();
 }
 
 std::uint32_t narrowed(std::size_t size) {
@@ -52,6 +62,15 @@ void Tree::clear() {
   values_ = {};
   pendingStart_ = 0;
   nodes_.push_back(Node{.type = NodeType::Document});
+}
+
+void Tree::reserve(std::size_t nodes, std::size_t valueBytes) {
+  try {
+    nodes_.reserve(nodes_.size() + nodes);
+    values_.reserve(values_.size() + valueBytes);
+  } catch (const std::exception&) {
+    // A failed reservation only means the arena grows step by step.
+  }
 }
 
 const Tree::Node& Tree::node(NodeId id) const {
@@ -133,22 +152,20 @@ std::string Tree::text(NodeId id) const {
   return out;
 }
 
-NodeId Tree::addNode(NodeType type, std::string_view nodeName) {
+NodeId Tree::addNode(NodeType type, NameSlot slot) {
   if (nodes_.size() >= kNoNode) raiseXml(errnum::kXmlBadNode, "The document cannot hold more nodes");
-  Node n{.type = type};
-  if (!nodeName.empty()) {
-    const NameSlot slot = intern(nodeName);
-    n.nameOffset = slot.offset;
-    n.nameLength = slot.length;
-  }
-  nodes_.push_back(n);
+  nodes_.push_back(Node{.type = type, .nameOffset = slot.offset, .nameLength = slot.length});
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
 Tree::NameSlot Tree::intern(std::string_view nodeName) {
+  return nodeName.empty() ? NameSlot{} : intern(nodeName, nameHash(nodeName));
+}
+
+Tree::NameSlot Tree::intern(std::string_view nodeName, std::size_t hash) {
   if ((internedNames_ + 1) * 2 > nameTable_.size()) growNameTable();
   const std::size_t mask = nameTable_.size() - 1;
-  std::size_t index = nameHash(nodeName) & mask;
+  std::size_t index = hash & mask;
   while (nameTable_[index].length != 0) {
     if (nameAt(nameTable_[index]) == nodeName) return nameTable_[index];
     index = (index + 1) & mask;
@@ -177,7 +194,7 @@ NodeId Tree::createElement(std::string_view elementName) {
   if (const auto refusal = nameRefusal(elementName)) {
     raiseXml(errnum::kXmlInvalidName, "Invalid element name \"" + std::string(elementName) + "\": " + *refusal);
   }
-  return addNode(NodeType::Element, elementName);
+  return addNode(NodeType::Element, intern(elementName));
 }
 
 NodeId Tree::createCharacterData(NodeType type, std::string_view data, std::string_view target) {
@@ -186,14 +203,18 @@ NodeId Tree::createCharacterData(NodeType type, std::string_view data, std::stri
   return commitPendingValue(kNoNode, type, target);
 }
 
-NodeId Tree::appendParsedElement(NodeId parentId, std::string_view elementName) {
-  const NodeId element = addNode(NodeType::Element, elementName);
+NodeId Tree::appendParsedElement(NodeId parentId, const char* elementName) {
+  // One pass over the name finds both its length and its hash.
+  NameHash hash;
+  std::size_t length = 0;
+  for (; elementName[length] != '\0'; ++length) hash.add(elementName[length]);
+  const NodeId element = addNode(NodeType::Element, intern(std::string_view(elementName, length), hash.value()));
   link(parentId, element);
   return element;
 }
 
 NodeId Tree::commitPendingValue(NodeId parentId, NodeType type, std::string_view target) {
-  const NodeId created = addNode(type, target);
+  const NodeId created = addNode(type, intern(target));
   Node& n = nodes_[created];
   n.valueOffset = pendingStart_;
   n.valueLength = values_.size() - pendingStart_;

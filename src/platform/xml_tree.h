@@ -63,10 +63,15 @@ class Tree {
   // Streaming construction for the parser. Character data is written piece by
   // piece straight into the pool, then either becomes one node or is dropped;
   // nothing else may build while a value is pending.
-  NodeId appendParsedElement(NodeId parent, std::string_view name);  // name already checked
+  NodeId appendParsedElement(NodeId parent, const char* name);  // NUL-terminated, already checked
   void appendPendingValue(std::string_view piece) { values_.append(piece); }
   NodeId commitPendingValue(NodeId parent, NodeType type, std::string_view target = {});
   void dropPendingValue() { values_.resize(pendingStart_); }
+
+  // Room for that many more nodes and bytes of character data, so a parse of
+  // known size grows its arena once. Only a hint: memory that cannot be had
+  // is simply not reserved.
+  void reserve(std::size_t nodes, std::size_t valueBytes);
 
   std::size_t nodeCount() const { return nodes_.size(); }
 
@@ -90,8 +95,9 @@ class Tree {
     std::uint32_t length = 0;
   };
 
-  NodeId addNode(NodeType type, std::string_view name);
+  NodeId addNode(NodeType type, NameSlot name);
   NameSlot intern(std::string_view name);
+  NameSlot intern(std::string_view name, std::size_t hash);
   void growNameTable();
   std::string_view nameAt(NameSlot slot) const { return std::string_view(names_).substr(slot.offset, slot.length); }
   bool isSelfOrAncestor(NodeId candidate, NodeId node) const;
