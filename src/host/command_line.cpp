@@ -14,12 +14,13 @@ bool ArgumentCursor::takeValue(std::string_view name, std::string& value) {
   if (argument == name) {
     if (next_ + 1 >= arguments_.size()) throw UsageError("option '" + std::string(name) + "' needs a value");
     value = arguments_[next_ + 1];
+    valueNumber_ = next_ + 2;
     next_ += 2;
     return true;
   }
   if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
     value = argument.substr(name.size() + 1);
-    ++next_;
+    valueNumber_ = ++next_;
     return true;
   }
   return false;

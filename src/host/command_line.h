@@ -36,12 +36,15 @@ class ArgumentCursor {
   bool takeFlag(std::string_view name);
   // "--name VALUE" or "--name=VALUE"; a missing value is a usage error.
   bool takeValue(std::string_view name, std::string& value);
+  // 1-based number of the argument that held the value taken last.
+  std::size_t valueNumber() const { return valueNumber_; }
   // The current argument when it is no option ("-" alone names standard input).
   std::optional<std::string_view> takePositional();
 
  private:
   std::span<char* const> arguments_;
   std::size_t next_ = 0;
+  std::size_t valueNumber_ = 0;
 };
 
 }  // namespace tavrin::host

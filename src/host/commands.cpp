@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/command_line.h"
+#include "host/render_command.h"
 #include "host/run_command.h"
 #include "host/site_options.h"
 #include "host/version.h"
@@ -15,8 +16,18 @@ constexpr std::string_view kProgram = "tavrin-popup";
 
 const Command kCommands[] = {
     {"run", "PAGE|- [--root DIR] [--url VPATH] [--user-agent UA] [--component LIB]",
-     "Serves a classic server-side script page and writes the response to standard output.", kSiteOptionsHelp,
-     &runPageCommand},
+     "Serves a classic server-side script page and writes the response to standard output.", "", &runPageCommand},
+    {"render",
+     "SOURCE [--format xml|text] [--set NAME=VALUE]... [--separator S] [--page] [-o FILE] [--root DIR] "
+     "[--url VPATH] [--user-agent UA] [--component LIB]",
+     "Renders the menu of an XML or text menu file: the client script block and the menu bar.",
+     "  --format xml|text  the menu file's format (default: xml for a name ending in .xml, else text)\n"
+     "  --set NAME=VALUE   sets a property of the component before the menu is loaded; repeatable\n"
+     "  --separator S      the field separator of a text menu file (default: the component's)\n"
+     "  --page             writes a complete HTML document around the menu\n"
+     "  -o FILE            writes to FILE, with the client script and stylesheet beside it\n"
+     "                     (JsPath becomes \".\" unless --set gives it)\n",
+     &renderMenuCommand},
 };
 
 void printOverview(std::FILE* stream) {
@@ -47,8 +58,9 @@ void printUsage(std::FILE* stream, const Command& command) {
 
 void printHelp(const Command& command) {
   printUsage(stdout, command);
-  std::printf("\n%.*s\n\noptions:\n%.*s", static_cast<int>(command.summary.size()), command.summary.data(),
-              static_cast<int>(command.options.size()), command.options.data());
+  // Every command serves a page, so every command takes the site options.
+  std::printf("\n%.*s\n\noptions:\n%.*s%s", static_cast<int>(command.summary.size()), command.summary.data(),
+              static_cast<int>(command.options.size()), command.options.data(), kSiteOptionsHelp);
 }
 
 int runCommandLine(int argc, char** argv) {

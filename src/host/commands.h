@@ -11,7 +11,7 @@ struct Command {
   std::string_view name;
   std::string_view synopsis;  // the arguments, as usage lines show them
   std::string_view summary;   // one line
-  std::string_view options;   // the option lines of its help
+  std::string_view options;   // its own option lines for the help, before the site options
   int (*run)(const Command& command, std::span<char* const> arguments);  // the exit status
 };
 

@@ -1,4 +1,4 @@
-#include "host/page_file.h"
+#include "host/input_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,20 +19,20 @@ std::string readStream(std::FILE* stream, std::string_view name) {
   char chunk[64 * 1024];
   std::size_t count = 0;
   while ((count = std::fread(chunk, 1, sizeof chunk, stream)) > 0) bytes.append(chunk, count);
-  if (std::ferror(stream)) throw HostError("cannot read the page '" + std::string(name) + "'");
+  if (std::ferror(stream)) throw HostError("cannot read '" + std::string(name) + "'");
   return bytes;
 }
 
 }  // namespace
 
-std::string readPageFile(std::string_view path) {
+std::string readInputFile(std::string_view path) {
   std::string bytes;
   if (path == "-") {
     bytes = readStream(stdin, "standard input");
   } else {
     const std::string name(path);
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
-    if (!file) throw HostError("cannot open the page '" + name + "': " + std::strerror(errno));
+    if (!file) throw HostError("cannot open '" + name + "': " + std::strerror(errno));
     bytes = readStream(file.get(), name);
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);

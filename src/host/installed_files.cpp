@@ -1,6 +1,14 @@
 #include "host/installed_files.h"
 
 namespace tavrin::host {
+namespace {
+
+bool isThere(const std::filesystem::path& path) {
+  std::error_code failure;
+  return std::filesystem::exists(path, failure);
+}
+
+}  // namespace
 
 std::filesystem::path hostFolder() {
   std::error_code failure;
@@ -13,10 +21,23 @@ std::vector<std::filesystem::path> componentLibraryCandidates() {
   return {folder / "TavrinPopUp.so", (folder / TAVRIN_LIBDIR_FROM_BINDIR / "TavrinPopUp.so").lexically_normal()};
 }
 
+std::vector<std::filesystem::path> clientFolderCandidates() {
+  const std::filesystem::path folder = hostFolder();
+  return {folder, (folder / TAVRIN_CLIENTDIR_FROM_BINDIR).lexically_normal()};
+}
+
 std::optional<std::filesystem::path> firstExisting(const std::vector<std::filesystem::path>& candidates) {
   for (const std::filesystem::path& candidate : candidates) {
-    std::error_code failure;
-    if (std::filesystem::exists(candidate, failure)) return candidate;
+    if (isThere(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> installedClientFolder() {
+  for (const std::filesystem::path& folder : clientFolderCandidates()) {
+    bool complete = true;
+    for (const char* name : kClientFiles) complete = complete && isThere(folder / name);
+    if (complete) return folder;
   }
   return std::nullopt;
 }

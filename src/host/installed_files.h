@@ -15,6 +15,15 @@ std::filesystem::path hostFolder();
 // Where the component library may be, in the order they are tried.
 std::vector<std::filesystem::path> componentLibraryCandidates();
 
+// Where the client script and stylesheet may be, in the order they are tried.
+std::vector<std::filesystem::path> clientFolderCandidates();
+
+// The file names of the client files that a page written to disk needs beside it.
+inline constexpr const char* kClientFiles[] = {"TavrinPopUp.js", "TavrinPopUp.css"};
+
+// The first client folder candidate that holds every client file.
+std::optional<std::filesystem::path> installedClientFolder();
+
 // The first candidate that exists.
 std::optional<std::filesystem::path> firstExisting(const std::vector<std::filesystem::path>& candidates);
 

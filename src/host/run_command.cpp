@@ -7,7 +7,7 @@
 #include "host/command_line.h"
 #include "host/component_loader.h"
 #include "host/error_report.h"
-#include "host/page_file.h"
+#include "host/input_file.h"
 #include "host/page_interpreter.h"
 #include "host/page_parser.h"
 #include "host/site_options.h"
@@ -58,7 +58,7 @@ int runPageCommand(const Command& command, std::span<char* const> arguments) {
     printHelp(command);
     return 0;
   }
-  const ParseResult page = parsePage(readPageFile(parsed->page));
+  const ParseResult page = parsePage(readInputFile(parsed->page));
   if (!page) {
     std::fputs(formatErrorReport(page.error->toAutomationError(), pageLocation(parsed->site.url, page.error->line)).c_str(),
                stderr);

@@ -1,63 +1,8 @@
 // Runs the built tavrin-popup program as a user would.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
+#include "host/host_program.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
+namespace tavrin::host::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct HostRun {
-  std::string out;
-  std::string err;
-  int status;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string shellQuoted(std::string_view text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-class HostProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    site = fs::path(::testing::TempDir()) / (std::string("host_program_") + test->name());
-    fs::remove_all(site);
-    fs::create_directories(site);
-  }
-  void TearDown() override { fs::remove_all(site); }
-
-  // Runs the host in the site folder with `input` on standard input.
-  HostRun run(const std::vector<std::string>& arguments, std::string_view input = "") const {
-    writeFile(site / "stdin.txt", input);
-    std::string command = "cd " + shellQuoted(site.string()) + " && " + shellQuoted(TAVRIN_HOST_PATH);
-    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
-    command += " <stdin.txt >stdout.txt 2>stderr.txt";
-    const int raw = std::system(command.c_str());
-    return {readFile(site / "stdout.txt"), readFile(site / "stderr.txt"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
-  }
-
-  fs::path site;
-};
 
 TEST_F(HostProgramTest, WritesTheResponseByteForByte) {
   writeFile(site / "shop" / "page.asp",
@@ -65,7 +10,7 @@ TEST_F(HostProgramTest, WritesTheResponseByteForByte) {
             "<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>|<%= Server.MapPath(\"menus\\main.xml\") %>\r\n"
             "<% Response.Write \"a\" & vbCrLf & \"b\" %>\r");
   const HostRun result = run({"run", "shop/page.asp", "--root", ".", "--url", "/shop/page.asp", "--user-agent=UA x"});
-  EXPECT_EQ(result.out, "\r\n<p>\xC3\xA9</p>\nUA x|" + (fs::canonical(site) / "shop/menus/main.xml").string() +
+  EXPECT_EQ(result.out, "\r\n<p>\xC3\xA9</p>\nUA x|" + (site / "shop/menus/main.xml").string() +
                             "\r\na\r\nb\r");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
@@ -73,7 +18,7 @@ TEST_F(HostProgramTest, WritesTheResponseByteForByte) {
 
 TEST_F(HostProgramTest, UsesItsDefaultsAndReadsStandardInput) {
   const HostRun result = run({"run", "-"}, "<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>|<%= Server.MapPath(\"x\") %>");
-  EXPECT_EQ(result.out, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)|" + (fs::canonical(site) / "x").string());
+  EXPECT_EQ(result.out, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)|" + (site / "x").string());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(run({"run", "-", "--user-agent", ""}, "[<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>]").out, "[]");
 }
@@ -100,7 +45,7 @@ TEST_F(HostProgramTest, RunsWithoutTheComponentUntilAPageAsksForIt) {
 
   const HostRun result = run(noComponent, "<% Set menu = Server.CreateObject(\"Tavrin.TavrinPopUp\") %>");
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("note: the component library " + (fs::canonical(site) / "missing/TavrinPopUp.so").string() +
+  EXPECT_NE(result.err.find("note: the component library " + (site / "missing/TavrinPopUp.so").string() +
                             " could not be loaded"),
             std::string::npos)
       << result.err;
@@ -122,7 +67,7 @@ TEST_F(HostProgramTest, AnswersUsageHelpAndVersion) {
       {"two pages", {"run", "a.asp", "b.asp"}, 2, "", "more than one page given"},
       {"unknown option", {"run", "a.asp", "--verbose"}, 2, "", "unknown option '--verbose'"},
       {"option without value", {"run", "a.asp", "--root"}, 2, "", "option '--root' needs a value"},
-      {"missing page file", {"run", "absent.asp"}, 1, "", "cannot open the page 'absent.asp'"},
+      {"missing page file", {"run", "absent.asp"}, 1, "", "cannot open 'absent.asp'"},
       {"help", {"--help"}, 0, "  run ", ""},
       {"command help", {"run", "--help"}, 0, "--user-agent UA", ""},
       {"version", {"--version"}, 0, "tavrin-popup 1.0.0\n", ""},
@@ -136,3 +81,4 @@ TEST_F(HostProgramTest, AnswersUsageHelpAndVersion) {
 }
 
 }  // namespace
+}  // namespace tavrin::host::testing
