@@ -195,9 +195,7 @@ void writeOutputFile(const fs::path& file, const std::string& bytes) {
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), failure);
   std::FILE* stream = std::fopen(file.c_str(), "wb");
   if (stream == nullptr) throw HostError("cannot write '" + file.string() + "': " + std::strerror(errno));
-  StreamSink sink(stream);
-  sink.write(bytes);
-  const bool written = sink.flush();
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   if (std::fclose(stream) != 0 || !written) throw HostError("cannot write '" + file.string() + "'");
 }
 
