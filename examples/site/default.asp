@@ -1,4 +1,4 @@
-<%@ Language="VBScript" %><%
+<%@ CodePage=65001 %><%
 Option Explicit
 Dim menu
 ' The page host binds the component to this page (OnStartPage) as it creates it.

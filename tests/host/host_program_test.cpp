@@ -6,7 +6,7 @@ namespace {
 
 TEST_F(HostProgramTest, WritesTheResponseByteForByte) {
   writeFile(site / "shop" / "page.asp",
-            "\xEF\xBB\xBF<%@ Language=\"VBScript\" %>\r\n<p>\xC3\xA9</p>\n"
+            "\xEF\xBB\xBF<%@ CodePage=65001 %>\r\n<p>\xC3\xA9</p>\n"
             "<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>|<%= Server.MapPath(\"menus\\main.xml\") %>\r\n"
             "<% Response.Write \"a\" & vbCrLf & \"b\" %>\r");
   const HostRun result = run({"run", "shop/page.asp", "--root", ".", "--url", "/shop/page.asp", "--user-agent=UA x"});

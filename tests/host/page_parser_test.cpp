@@ -105,7 +105,7 @@ TEST(PageParser, ReadsTextBlocksAndExpressions) {
   const Case cases[] = {
       {"text only", "<p>hi</p>\r\n", "1: text \"<p>hi</p>\\r\\n\"\n"},
       {"empty page", "", ""},
-      {"directive ignored, its line break kept", "<%@ Language=\"VBScript\" %>\r\n<p>",
+      {"directive ignored, its line break kept", "<%@ CodePage=65001 %>\r\n<p>",
        "1: text \"\\r\\n<p>\"\n"},
       {"expression block", "a\n<%= x %>b", "1: text \"a\\n\"\n2: write x\n2: text \"b\"\n"},
       {"expression after line breaks", "<%=\n\n  x\n%>", "3: write x\n"},
