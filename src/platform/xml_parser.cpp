@@ -12,8 +12,6 @@
 namespace tavrin::platform::xml {
 namespace {
 
-bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool isBlank(const XML_Char* text, int length) {
   return std::all_of(text, text + length, isXmlWhiteSpace);
 }
@@ -64,6 +62,7 @@ struct Parser::State {
   bool inCdata = false;
   bool inDoctype = false;    // comments and instructions there belong to the DTD
   bool failed = false;
+  bool finished = false;
   std::string failure;       // a handler's own failure; expat's are read from it
 
   State(Tree& t, SourceEncoding encoding) : tree(t) {
@@ -189,7 +188,8 @@ struct Parser::State {
   static void XMLCALL onEndDoctype(void* userData) { static_cast<State*>(userData)->inDoctype = false; }
 
   bool parse(const char* data, std::size_t size, bool isFinal) {
-    if (failed) return false;
+    if (failed || finished) return false;
+    finished = isFinal;
     do {
       const std::size_t piece = std::min(size, kLargestExpatPiece);
       const bool last = isFinal && piece == size;

@@ -34,7 +34,8 @@ struct ParseResult {
 };
 
 // Builds one document into a tree, fed in pieces of any size. The tree is
-// cleared first; after a failure it holds what was built so far.
+// cleared first, and again when the document fails, so a failed parse leaves
+// only the document node.
 class Parser {
  public:
   Parser(Tree& tree, SourceEncoding encoding);
@@ -44,7 +45,7 @@ class Parser {
 
   // Parses the next piece; false once the document has failed (a failure sticks).
   bool feed(std::string_view piece);
-  // Ends the input and reports the outcome.
+  // Ends the input and reports the outcome; nothing can be fed after it.
   ParseResult finish();
 
  private:

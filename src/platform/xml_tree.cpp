@@ -13,8 +13,6 @@ namespace {
   throw AutomationError(errsource::kXml, number, std::move(description));
 }
 
-bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool isCharacterData(NodeType type) {
   return type == NodeType::Text || type == NodeType::CData || type == NodeType::Comment ||
          type == NodeType::ProcessingInstruction;
@@ -289,7 +287,7 @@ void Tree::setText(NodeId id, std::string_view newText) {
   const NodeType nodeType = node(id).type;
   if (isCharacterData(nodeType)) {
     const std::size_t offset = values_.size();
-    appendPendingValue(newText);
+    values_.append(newText);
     pendingStart_ = values_.size();
     nodes_[id].valueOffset = offset;
     nodes_[id].valueLength = newText.size();

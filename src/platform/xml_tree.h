@@ -15,6 +15,9 @@ inline constexpr NodeId kDocumentNode = 0;
 
 enum class NodeType : std::uint8_t { Document, Element, Text, CData, Comment, ProcessingInstruction };
 
+// The white space of XML: text made only of these is dropped, and Text trims them.
+constexpr bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Every accessor taking a NodeId raises "Object required" for kNoNode, as a
 // member call on Nothing would, and an AutomationError for an id the tree
 // never handed out.

@@ -124,6 +124,16 @@ TEST(XmlParser, AFailureSticksAndNamesWhereItHappened) {
   EXPECT_EQ(tree.documentElement(), kNoNode);
 }
 
+TEST(XmlParser, NothingIsFedAfterTheEnd) {
+  xml::Tree tree;
+  xml::Parser parser(tree, SourceEncoding::Utf8);
+  EXPECT_TRUE(parser.feed("<a/>"));
+  EXPECT_TRUE(parser.finish());
+  EXPECT_FALSE(parser.feed("<b/>"));
+  EXPECT_TRUE(parser.finish());
+  EXPECT_EQ(markupOf(tree), "<a/>");
+}
+
 TEST(XmlParser, StopsAnEntityExpansionBomb) {
   const std::string_view bomb =
       "<?xml version='1.0'?>\n"
