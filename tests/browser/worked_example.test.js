@@ -2,8 +2,11 @@
 // The hand-written page in the generated format: the worked example menu with
 // every setting at its default, run by the client script as it stands.
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { test } = require('node:test');
 const { useMenuPages, visibleMenus, screenshot } = require('./support/harness');
+const { FIXTURES, FIXTURE_PAGES, hostPath, outputDir, renderPage } = require('./support/pages');
 
 const pages = useMenuPages('worked-example');
 
@@ -39,4 +42,20 @@ test('hovering Products opens its popup under the cell, and Support its nested p
   assert.ok(Math.abs(nested.x - (item.x + item.width)) < 1 && Math.abs(nested.y - item.y) < 1,
     `nested popup at ${nested.x},${nested.y}, item ends at ${item.x + item.width},${item.y}`);
   await screenshot(page, 'worked-example-open');
+});
+
+// The fixture must stay what the component writes: the script block and the bar, byte for byte.
+test('the fixture page holds exactly what the host renders for the worked example', (t) => {
+  if (!hostPath()) {
+    t.skip('TAVRIN_HOST is not set');
+    return;
+  }
+  const rendered = path.join(outputDir('sites', 'worked-example-rendered'), 'index.html');
+  renderPage(path.join(FIXTURES, 'worked-example.xml'), rendered);
+  const menuText = (file) => {
+    const text = fs.readFileSync(file, 'latin1');
+    const end = '</TABLE>\r\n';
+    return text.slice(text.indexOf('<SCRIPT language='), text.lastIndexOf(end) + end.length);
+  };
+  assert.equal(menuText(path.join(FIXTURE_PAGES, 'worked-example.html')), menuText(rendered));
 });

@@ -1,7 +1,8 @@
 'use strict';
-// The menu pages under test. The hand-written fixture pages hold the generated
-// format of a small menu; with TAVRIN_HOST set to the page host, the same menu
-// (fixtures/menu.xml) is rendered through the host with each variant's settings.
+// The menu pages under test. Variants of the test menu (fixtures/menu.xml) are
+// rendered through the page host named by TAVRIN_HOST, one folder per variant
+// with the client files beside the page; hand-written fixture pages are served
+// as they stand.
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -9,8 +10,8 @@ const path = require('node:path');
 const { startServer } = require('./server');
 
 const BROWSER_DIR = path.resolve(__dirname, '..');
-const FIXTURE_PAGES = path.join(BROWSER_DIR, 'fixtures', 'pages');
-const MENU_XML = path.join(BROWSER_DIR, 'fixtures', 'menu.xml');
+const FIXTURES = path.join(BROWSER_DIR, 'fixtures');
+const FIXTURE_PAGES = path.join(FIXTURES, 'pages');
 const CLIENT_DIR = path.resolve(BROWSER_DIR, '..', '..', 'client');
 
 // Component settings of each page variant of the test menu.
@@ -26,6 +27,10 @@ const VARIANTS = {
   },
 };
 
+function hostPath() {
+  return process.env.TAVRIN_HOST || '';
+}
+
 // Where tests leave screenshots and rendered pages; never inside the work tree.
 function outputDir(...parts) {
   const base = process.env.TAVRIN_BROWSER_OUT
@@ -36,30 +41,33 @@ function outputDir(...parts) {
   return dir;
 }
 
-function renderVariant(host, siteDir, variant) {
-  const pageDir = path.join(siteDir, variant);
-  fs.mkdirSync(pageDir, { recursive: true });
-  const sets = Object.entries(VARIANTS[variant]).flatMap(([name, value]) => ['--set', `${name}=${value}`]);
-  execFileSync(host, ['render', MENU_XML, '--page', '-o', path.join(pageDir, 'index.html'), ...sets], {
+// Renders a menu file to pageFile through the host, with settings as NAME=VALUE pairs.
+function renderPage(menuFile, pageFile, settings = {}) {
+  const sets = Object.entries(settings).flatMap(([name, value]) => ['--set', `${name}=${value}`]);
+  execFileSync(hostPath(), ['render', menuFile, '--page', '-o', pageFile, ...sets], {
     stdio: ['ignore', 'ignore', 'inherit'],
   });
 }
 
-// Serves the pages of one test file; pageUrl(variant) gives a variant of the test menu,
-// fixtureUrl(name) a hand-written fixture page.
+// Serves the pages of one test file: pageUrl(variant) gives a rendered variant
+// of the test menu, fixtureUrl(name) a hand-written fixture page.
 async function openSite(suiteName) {
-  const host = process.env.TAVRIN_HOST || '';
   const siteDir = outputDir('sites', suiteName);
-  if (host) {
-    for (const variant of Object.keys(VARIANTS)) renderVariant(host, siteDir, variant);
+  if (hostPath()) {
+    for (const [variant, settings] of Object.entries(VARIANTS)) {
+      renderPage(path.join(FIXTURES, 'menu.xml'), path.join(outputDir('sites', suiteName, variant), 'index.html'), settings);
+    }
   }
   const server = await startServer([siteDir, FIXTURE_PAGES, CLIENT_DIR]);
   return {
     origin: server.origin,
-    pageUrl: (variant) => `${server.origin}/${variant}${host ? '/index.html' : '.html'}`,
+    pageUrl(variant) {
+      if (!hostPath()) throw new Error('TAVRIN_HOST must name the tavrin-popup program that renders the test pages');
+      return `${server.origin}/${variant}/index.html`;
+    },
     fixtureUrl: (name) => `${server.origin}/${name}.html`,
     close: server.close,
   };
 }
 
-module.exports = { VARIANTS, outputDir, openSite };
+module.exports = { FIXTURES, FIXTURE_PAGES, hostPath, outputDir, renderPage, openSite };

@@ -1,0 +1,59 @@
+'use strict';
+// Popups stay inside the window near its edges and keep to their cell on a scrolled page.
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { useMenuPages, screenshot } = require('./support/harness');
+
+const pages = useMenuPages('edges');
+
+async function boxes(page, cellTitle) {
+  const cell = await page.getByRole('menuitem', { name: cellTitle }).boundingBox();
+  const popups = await Promise.all((await page.locator('[role="menu"]:not([hidden])').all()).map((popup) => popup.boundingBox()));
+  return { cell, popups };
+}
+
+test('a popup that would pass the right edge moves left to fit', async () => {
+  const viewport = { width: 480, height: 500 };
+  const page = await pages.openVariant('hover', { viewport });
+  await page.addStyleTag({ content: 'table.Menu { margin-left: auto; margin-right: 0; }' });
+  await page.getByRole('menuitem', { name: 'Help' }).hover();
+  const { cell, popups: [popup] } = await boxes(page, 'Help');
+  assert.ok(popup.x + popup.width <= viewport.width + 0.5, `popup ends at ${popup.x + popup.width}`);
+  assert.ok(popup.x < cell.x, 'the popup was moved left of its cell');
+  assert.ok(Math.abs(popup.y - (cell.y + cell.height)) < 1, 'and still opens below it');
+});
+
+test('a popup with no room on the right opens on the left, nested popups too', async () => {
+  const viewport = { width: 480, height: 500 };
+  const page = await pages.openVariant('vertical', { viewport });
+  await page.addStyleTag({ content: 'table.Menu { margin-left: auto; margin-right: 0; }' });
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  await page.getByRole('menuitem', { name: 'Support' }).hover();
+  const { cell, popups: [popup, nested] } = await boxes(page, 'Products');
+  const support = await page.getByRole('menuitem', { name: 'Support' }).boundingBox();
+  assert.ok(Math.abs(popup.x + popup.width - cell.x) < 1, `popup ends at ${popup.x + popup.width}, cell starts at ${cell.x}`);
+  assert.ok(Math.abs(nested.x + nested.width - support.x) < 1, 'the nested popup opens left of its folder');
+  assert.ok(nested.x >= 0);
+  await screenshot(page, 'edges-flipped-left');
+});
+
+test('a popup that would pass the bottom edge opens above its cell', async () => {
+  const viewport = { width: 800, height: 400 };
+  const page = await pages.openVariant('hover', { viewport });
+  await page.addStyleTag({ content: 'body { margin: 0; } table.Menu { position: absolute; bottom: 0; }' });
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  const { cell, popups: [popup] } = await boxes(page, 'Products');
+  assert.ok(Math.abs(popup.y + popup.height - cell.y) < 1, `popup ends at ${popup.y + popup.height}, cell starts at ${cell.y}`);
+});
+
+test('on a scrolled page a popup opens at its cell and scrolls with it', async () => {
+  const page = await pages.openVariant('hover');
+  await page.addStyleTag({ content: 'body { padding-top: 1500px; padding-bottom: 1500px; }' });
+  await page.evaluate(() => window.scrollTo(0, 1400));
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  let { cell, popups: [popup] } = await boxes(page, 'Products');
+  assert.ok(Math.abs(popup.y - (cell.y + cell.height)) < 1 && Math.abs(popup.x - cell.x) < 1);
+  await page.evaluate(() => window.scrollBy(0, 40));
+  ({ cell, popups: [popup] } = await boxes(page, 'Products'));
+  assert.ok(Math.abs(popup.y - (cell.y + cell.height)) < 1);
+});

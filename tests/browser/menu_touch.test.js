@@ -1,0 +1,42 @@
+'use strict';
+// Touch screens have no hover: the first tap on a folder opens it, a second
+// follows its link.
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { useMenuPages, visibleMenus, landedPath } = require('./support/harness');
+
+const pages = useMenuPages('touch');
+const touch = { hasTouch: true, viewport: { width: 480, height: 700 } };
+
+test('the first tap on a folder with a link opens its popup, the second follows the link', async () => {
+  const page = await pages.openVariant('hover', touch);
+  const start = page.url();
+  const help = page.getByRole('menuitem', { name: 'Help' });
+  await help.tap();
+  assert.equal(page.url(), start);
+  assert.deepEqual(await visibleMenus(page), [['Say "hi" & it\'s <b>', 'Soon']]);
+  await help.tap();
+  assert.equal(await landedPath(page), '/help.asp');
+});
+
+test('taps open nested folders and follow item links', async () => {
+  const page = await pages.openVariant('hover', touch);
+  await page.getByRole('menuitem', { name: 'Products' }).tap();
+  await page.getByRole('menuitem', { name: 'Support' }).tap();
+  assert.deepEqual(await visibleMenus(page), [['Catalogue', 'Support'], ['Questions']]);
+  await page.getByRole('menuitem', { name: 'Questions' }).tap();
+  assert.equal(await landedPath(page), '/faq.asp');
+});
+
+test('a second tap closes a folder without a link, and a tap elsewhere closes the menu', async () => {
+  const page = await pages.openVariant('hover', touch);
+  const products = page.getByRole('menuitem', { name: 'Products' });
+  await products.tap();
+  await products.tap();
+  assert.deepEqual(await visibleMenus(page), []);
+
+  await products.tap();
+  await page.getByRole('menuitem', { name: 'Support' }).tap();
+  await page.touchscreen.tap(400, 600);
+  assert.deepEqual(await visibleMenus(page), []);
+});

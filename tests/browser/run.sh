@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs the browser tests of the client menu script with node's test runner.
+# Without chromium (or node) they are skipped with exit code 77, except in CI
+# (CI set), where a missing browser is a failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+missing() {
+  if [ -n "${CI:-}" ]; then
+    echo "browser tests: $1 is not installed (bash tests/browser/setup.sh installs it)" >&2
+    exit 1
+  fi
+  echo "browser tests skipped: $1 is not installed (bash tests/browser/setup.sh installs it)"
+  exit 77
+}
+
+command -v chromium >/dev/null 2>&1 || missing chromium
+{ command -v node && command -v npm; } >/dev/null 2>&1 || missing "node or npm"
+if [ -z "${TAVRIN_HOST:-}" ]; then
+  echo "browser tests: TAVRIN_HOST must name the tavrin-popup program" >&2
+  exit 1
+fi
+
+# Installs the locked test packages once; later runs need no network.
+[ -d node_modules ] || npm ci --no-audit --no-fund --prefer-offline
+
+exec node --test --test-concurrency=2
