@@ -37,20 +37,21 @@ std::string nodeName(const xml::Tree& tree, xml::NodeId id) {
 // The node behind an argument, which must be a node of the same tree.
 xml::NodeId nodeArgument(const XmlNodeHandle& into, const Value& argument) {
   const ObjectRef object = toObject(argument);
-  const XmlNodeHandle* handle = nullptr;
-  XmlNodeHandle documentHandle;
+  const xml::Tree* tree = nullptr;
+  xml::NodeId id = xml::kNoNode;
   if (const auto* node = dynamic_cast<const XmlNode*>(object.get())) {
-    handle = &node->handle();
-  } else if (auto* document = dynamic_cast<XmlDocument*>(object.get())) {
-    documentHandle = document->handle();
-    handle = &documentHandle;
+    tree = node->handle().tree.get();
+    id = node->handle().id;
+  } else if (const auto* document = dynamic_cast<const XmlDocument*>(object.get())) {
+    tree = &document->tree();
+    id = xml::kDocumentNode;
   } else {
     throw AutomationError(errsource::kXml, errnum::kXmlBadNode, "The argument is not a node of an XML document");
   }
-  if (handle->tree != into.tree) {
+  if (tree != into.tree.get()) {
     throw AutomationError(errsource::kXml, errnum::kXmlBadNode, "The node belongs to another document");
   }
-  return handle->id;
+  return id;
 }
 
 Value readNodeName(const XmlNodeHandle& node) { return Value(nodeName(*node.tree, node.id)); }

@@ -3,7 +3,8 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <climits>
+#include <exception>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -51,6 +52,16 @@ void reserveFor(Tree& tree, std::uintmax_t inputSize) {
                static_cast<std::size_t>(inputSize / kBytesPerValueByteEstimate));
 }
 
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& caught) {
+    return caught.what();
+  } catch (...) {
+    return "The document could not be built";
+  }
+}
+
 }  // namespace
 
 struct Parser::State {
@@ -63,7 +74,8 @@ struct Parser::State {
   bool inDoctype = false;    // comments and instructions there belong to the DTD
   bool failed = false;
   bool finished = false;
-  std::string failure;       // a handler's own failure; expat's are read from it
+  std::exception_ptr handlerError;  // what stopped the parse from inside a handler
+  std::string failure;
 
   State(Tree& t, SourceEncoding encoding) : tree(t) {
     tree.clear();
@@ -116,11 +128,8 @@ struct Parser::State {
     State& state = *static_cast<State*>(userData);
     try {
       action(state);
-    } catch (const std::exception& error) {
-      state.failure = error.what();
-      XML_StopParser(state.expat, XML_FALSE);
     } catch (...) {
-      state.failure = "The document could not be built";
+      state.handlerError = std::current_exception();  // copying it cannot throw
       XML_StopParser(state.expat, XML_FALSE);
     }
   }
@@ -205,7 +214,7 @@ struct Parser::State {
 
   void failWithExpatError() {
     const XML_Error code = XML_GetErrorCode(expat);
-    fail(code == XML_ERROR_ABORTED && !failure.empty() ? failure : XML_ErrorString(code));
+    fail(code == XML_ERROR_ABORTED && handlerError ? describe(handlerError) : XML_ErrorString(code));
   }
 };
 

@@ -39,13 +39,6 @@ std::size_t nameHash(std::string_view name) {
   return hash.value();
 }
 
-std::uint32_t narrowed(std::size_t size) {
-  if (size > std::numeric_limits<std::uint32_t>::max()) {
-    raiseXml(errnum::kXmlBadNode, "The document is too large: its names exceed 4 GiB");
-  }
-  return static_cast<std::uint32_t>(size);
-}
-
 constexpr std::size_t kInitialNameTableSize = 64;
 
 }  // namespace
@@ -168,8 +161,11 @@ Tree::NameSlot Tree::intern(std::string_view nodeName, std::size_t hash) {
     if (nameAt(nameTable_[index]) == nodeName) return nameTable_[index];
     index = (index + 1) & mask;
   }
-  const NameSlot slot{narrowed(names_.size()), narrowed(nodeName.size())};
-  narrowed(names_.size() + nodeName.size());
+  // Name offsets and lengths are 32 bits wide.
+  if (names_.size() + nodeName.size() > std::numeric_limits<std::uint32_t>::max()) {
+    raiseXml(errnum::kXmlBadNode, "The document is too large: its names exceed 4 GiB");
+  }
+  const NameSlot slot{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(nodeName.size())};
   names_.append(nodeName);
   nameTable_[index] = slot;
   ++internedNames_;
