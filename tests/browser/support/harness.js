@@ -48,7 +48,8 @@ function useMenuPages(suiteName) {
   return {
     openVariant: (variant, options) => open(site.pageUrl(variant), options),
     openFixture: (name, options) => open(site.fixtureUrl(name), options),
-    origin: () => site.origin,
+    // A page the test rendered itself into its site folder (outputDir('sites', suiteName)).
+    openUrl: (urlPath, options) => open(site.origin + urlPath, options),
   };
 }
 
