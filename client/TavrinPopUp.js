@@ -111,15 +111,15 @@
     return String(menu.MenuDirection) === 'VERTICAL';
   }
 
-  // Integer settings size boxes, where a negative size means none.
-  function pixels(value) {
-    const number = Math.trunc(Number(value));
-    return Number.isFinite(number) && number > 0 ? number : 0;
-  }
-
-  function offset(value) {
+  // An integer setting as a number, 0 when it is none.
+  function integerSetting(value) {
     const number = Math.trunc(Number(value));
     return Number.isFinite(number) ? number : 0;
+  }
+
+  // Sizes and delays cannot be negative; a negative setting counts as 0.
+  function sizeSetting(value) {
+    return Math.max(0, integerSetting(value));
   }
 
   // ---------------------------------------------------------------------------
@@ -418,8 +418,8 @@
     element.setAttribute('role', 'menu');
     element.setAttribute('data-tavrin-popup', menu.name);
     element.hidden = true;
-    const spacing = pixels(menu.PopupSpacing) + 'px';
-    element.style.borderWidth = pixels(menu.PopupBorder) + 'px';
+    const spacing = sizeSetting(menu.PopupSpacing) + 'px';
+    element.style.borderWidth = sizeSetting(menu.PopupBorder) + 'px';
     element.style.padding = spacing;
     element.style.rowGap = spacing;
 
@@ -455,7 +455,7 @@
     }
     if (kind === 'disabled') element.setAttribute('aria-disabled', 'true');
 
-    element.style.padding = pixels(menu.PopupPadding) + 'px';
+    element.style.padding = sizeSetting(menu.PopupPadding) + 'px';
     const cells = CELL_PARTS.map(() => element.appendChild(document.createElement('span')));
     const leftIcon = record.img || String(menu.PopupIconLeft);
     const rightIcon = (record.isFolder && String(menu.PopupExpandedIcon)) || String(menu.PopupIconRight);
@@ -591,7 +591,7 @@
     if (chain[0] && chain[0].popup !== popup) closePopups(menu, 0);
     if (!chain[0]) {
       const side = isVerticalBar(menu) ? 'beside' : 'below';
-      placePopup(popup.element, anchorRect(cell, event), side, offset(menu.MenuChildOverLap), offset(menu.MenuChildOffset));
+      placePopup(popup.element, anchorRect(cell, event), side, integerSetting(menu.MenuChildOverLap), integerSetting(menu.MenuChildOffset));
       const opener = barOpener(cell);
       chain.push({ popup, opener });
       opener.setOpen(true);
@@ -609,7 +609,7 @@
     const popup = popupFor(menu, item.childSuffix, depth);
     if (!chain[depth]) {
       placePopup(popup.element, item.element.getBoundingClientRect(), 'beside',
-        offset(menu.PopupChildOverLap), offset(menu.PopupChildOffset));
+        integerSetting(menu.PopupChildOverLap), integerSetting(menu.PopupChildOffset));
       const opener = itemOpener(item);
       chain.push({ popup, opener });
       opener.setOpen(true);
@@ -627,7 +627,7 @@
     const state = stateOf(menu);
     clearTimeout(state.closeTimer);
     if (state.chain.length === 0) return;
-    state.closeTimer = setTimeout(() => closePopups(menu, 0), pixels(menu.PopupLostFocusTimeout));
+    state.closeTimer = setTimeout(() => closePopups(menu, 0), sizeSetting(menu.PopupLostFocusTimeout));
   }
 
   function cancelClose(menu) {
@@ -681,7 +681,12 @@
     }
   }, true);
 
+  // A new width can move the bar away from its popups; mobile browsers also
+  // resize the height while their address bar slides in and out.
+  let windowWidth = window.innerWidth;
   window.addEventListener('resize', () => {
+    if (window.innerWidth === windowWidth) return;
+    windowWidth = window.innerWidth;
     for (const menu of menus.values()) closePopups(menu, 0);
   });
 
