@@ -6,6 +6,14 @@ const { useMenuPages, screenshot } = require('./support/harness');
 
 const pages = useMenuPages('edges');
 
+// A narrow window with the bar pushed against its right edge.
+const NARROW = { width: 480, height: 500 };
+async function openAtRightEdge(variant) {
+  const page = await pages.openVariant(variant, { viewport: NARROW });
+  await page.addStyleTag({ content: 'table.Menu { margin-left: auto; margin-right: 0; }' });
+  return page;
+}
+
 async function boxes(page, cellTitle) {
   const cell = await page.getByRole('menuitem', { name: cellTitle }).boundingBox();
   const popups = await Promise.all((await page.locator('[role="menu"]:not([hidden])').all()).map((popup) => popup.boundingBox()));
@@ -13,20 +21,16 @@ async function boxes(page, cellTitle) {
 }
 
 test('a popup that would pass the right edge moves left to fit', async () => {
-  const viewport = { width: 480, height: 500 };
-  const page = await pages.openVariant('hover', { viewport });
-  await page.addStyleTag({ content: 'table.Menu { margin-left: auto; margin-right: 0; }' });
+  const page = await openAtRightEdge('hover');
   await page.getByRole('menuitem', { name: 'Help' }).hover();
   const { cell, popups: [popup] } = await boxes(page, 'Help');
-  assert.ok(popup.x + popup.width <= viewport.width + 0.5, `popup ends at ${popup.x + popup.width}`);
+  assert.ok(popup.x + popup.width <= NARROW.width + 0.5, `popup ends at ${popup.x + popup.width}`);
   assert.ok(popup.x < cell.x, 'the popup was moved left of its cell');
   assert.ok(Math.abs(popup.y - (cell.y + cell.height)) < 1, 'and still opens below it');
 });
 
 test('a popup with no room on the right opens on the left, nested popups too', async () => {
-  const viewport = { width: 480, height: 500 };
-  const page = await pages.openVariant('vertical', { viewport });
-  await page.addStyleTag({ content: 'table.Menu { margin-left: auto; margin-right: 0; }' });
+  const page = await openAtRightEdge('vertical');
   await page.getByRole('menuitem', { name: 'Products' }).hover();
   await page.getByRole('menuitem', { name: 'Support' }).hover();
   const { cell, popups: [popup, nested] } = await boxes(page, 'Products');
