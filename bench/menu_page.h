@@ -1,0 +1,48 @@
+#pragma once
+// One page served natively into memory: the host objects, the component's
+// settings and menu data, and a response that only counts what it receives.
+
+#include <cstddef>
+#include <string_view>
+
+#include "menudata/menu_data.h"
+#include "menudata/tag_names.h"
+#include "output/page_output.h"
+#include "platform/page_host.h"
+
+namespace tavrin::bench {
+
+// Keeps nothing, so memory stays flat however much the writers produce.
+class CountingSink final : public platform::OutputSink {
+ public:
+  void write(std::string_view text) override { bytes_ += text.size(); }
+  std::size_t bytes() const { return bytes_; }
+  void reset() { bytes_ = 0; }
+
+ private:
+  std::size_t bytes_ = 0;
+};
+
+class MenuPage {
+ public:
+  MenuPage();
+
+  // Load, insertJS and insertMenu; the bytes written.
+  std::size_t renderXml(std::string_view xml);
+  std::size_t renderText(std::string_view text);
+  // Only the loaders, for telling loading and writing apart.
+  void loadXml(std::string_view xml);
+  void loadText(std::string_view text);
+
+ private:
+  std::size_t writeMenu();
+
+  CountingSink sink_;
+  platform::Page page_;
+  menudata::MenuData data_;
+  menudata::TagNames tags_;
+  output::OutputSettings settings_;
+  output::FixedClassNames classNames_;
+};
+
+}  // namespace tavrin::bench

@@ -1,0 +1,165 @@
+// Speed of the native path, from menu text to page text in memory, beside
+// the floor set by expat reading the same bytes with no handlers.
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "menu_generator.h"
+#include "menu_page.h"
+#include "menudata/text_splitter.h"
+
+namespace tavrin::bench {
+namespace {
+
+enum class Format { Xml, Text };
+
+// Menus are built once per size and kept, so only the work under test is timed.
+const std::string& scaledMenu(Format format, std::size_t items) {
+  static std::map<std::pair<Format, std::size_t>, std::string> menus;
+  auto [entry, added] = menus.try_emplace({format, items});
+  if (added) entry->second = format == Format::Xml ? xmlMenu(scaledShape(items)) : textMenu(scaledShape(items));
+  return entry->second;
+}
+
+const std::string& typicalMenu() {
+  static const std::string menu = xmlMenu(typicalPageShape());
+  return menu;
+}
+
+const std::string& chainMenu(std::size_t depth) {
+  static std::map<std::size_t, std::string> menus;
+  auto [entry, added] = menus.try_emplace(depth);
+  if (added) entry->second = nestedChainXml(depth);
+  return entry->second;
+}
+
+std::size_t argument(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+void countSizes(benchmark::State& state, std::size_t items, std::size_t inputBytes, std::size_t outputBytes) {
+  state.counters["items"] = static_cast<double>(items);
+  state.counters["in_bytes"] = static_cast<double>(inputBytes);
+  state.counters["out_bytes"] = static_cast<double>(outputBytes);
+}
+
+// The floor: the same bytes through expat, no handler set, nothing kept.
+void expatParse(benchmark::State& state, const std::string& xml) {
+  for (auto _ : state) {
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    if (parser == nullptr) throw std::bad_alloc();
+    const XML_Status status = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
+    XML_ParserFree(parser);
+    if (status != XML_STATUS_OK) {
+      state.SkipWithError("expat refused the menu");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(xml.size()));
+}
+
+void BM_TypicalPage(benchmark::State& state) {
+  const std::string& xml = typicalMenu();
+  MenuPage page;
+  std::size_t written = 0;
+  for (auto _ : state) written = page.renderXml(xml);
+  countSizes(state, typicalPageShape().items, xml.size(), written);
+  state.counters["pages_per_second"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TypicalPage)->Unit(benchmark::kMicrosecond);
+
+void BM_TypicalPageParseOnly(benchmark::State& state) {
+  const std::string& xml = typicalMenu();
+  expatParse(state, xml);
+  countSizes(state, typicalPageShape().items, xml.size(), 0);
+}
+BENCHMARK(BM_TypicalPageParseOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_XmlParseOnly(benchmark::State& state) {
+  const std::string& xml = scaledMenu(Format::Xml, argument(state));
+  expatParse(state, xml);
+  countSizes(state, argument(state), xml.size(), 0);
+}
+
+void BM_XmlLoad(benchmark::State& state) {
+  const std::string& xml = scaledMenu(Format::Xml, argument(state));
+  MenuPage page;
+  for (auto _ : state) page.loadXml(xml);
+  countSizes(state, argument(state), xml.size(), 0);
+}
+
+void BM_XmlRender(benchmark::State& state) {
+  const std::string& xml = scaledMenu(Format::Xml, argument(state));
+  MenuPage page;
+  std::size_t written = 0;
+  for (auto _ : state) written = page.renderXml(xml);
+  countSizes(state, argument(state), xml.size(), written);
+}
+
+void xmlSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_XmlParseOnly)->Apply(xmlSizes);
+BENCHMARK(BM_XmlLoad)->Apply(xmlSizes);
+BENCHMARK(BM_XmlRender)->Apply(xmlSizes);
+
+// The text format's floor: cutting the same bytes into lines and fields.
+void BM_TextParseOnly(benchmark::State& state) {
+  const std::string& text = scaledMenu(Format::Text, argument(state));
+  std::size_t fields = 0;
+  for (auto _ : state) {
+    for (const std::string_view line : menudata::splitText(text, "\r\n")) fields += menudata::splitText(line, ";").size();
+    benchmark::DoNotOptimize(fields);
+  }
+  countSizes(state, argument(state), text.size(), 0);
+}
+
+void BM_TextLoad(benchmark::State& state) {
+  const std::string& text = scaledMenu(Format::Text, argument(state));
+  MenuPage page;
+  for (auto _ : state) page.loadText(text);
+  countSizes(state, argument(state), text.size(), 0);
+}
+
+void BM_TextRender(benchmark::State& state) {
+  const std::string& text = scaledMenu(Format::Text, argument(state));
+  MenuPage page;
+  std::size_t written = 0;
+  for (auto _ : state) written = page.renderText(text);
+  countSizes(state, argument(state), text.size(), written);
+}
+
+// 32,767 lines is the most one text menu can hold.
+void textSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1'000)->Arg(10'000)->Arg(32'767)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_TextParseOnly)->Apply(textSizes);
+BENCHMARK(BM_TextLoad)->Apply(textSizes);
+BENCHMARK(BM_TextRender)->Apply(textSizes);
+
+// A chain of folders: every popup's name repeats the path above it, so the
+// output grows with the square of the depth.
+void BM_DeepChainParseOnly(benchmark::State& state) {
+  const std::string& xml = chainMenu(argument(state));
+  expatParse(state, xml);
+  countSizes(state, argument(state) + 1, xml.size(), 0);
+}
+
+void BM_DeepChainRender(benchmark::State& state) {
+  const std::string& xml = chainMenu(argument(state));
+  MenuPage page;
+  std::size_t written = 0;
+  for (auto _ : state) written = page.renderXml(xml);
+  countSizes(state, argument(state) + 1, xml.size(), written);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(written));
+}
+BENCHMARK(BM_DeepChainParseOnly)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepChainRender)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavrin::bench
+
+BENCHMARK_MAIN();
