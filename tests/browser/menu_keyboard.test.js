@@ -19,12 +19,13 @@ test('the bar is one tab stop whose arrow keys rove across its cells and wrap', 
     .evaluateAll((cells) => cells.map((cell) => cell.tabIndex));
 
   const cases = [
-    { key: 'ArrowRight', focused: 'Products', stops: [-1, 0, -1, -1] },
-    { key: 'End', focused: 'Help', stops: [-1, -1, -1, 0] },
-    { key: 'ArrowRight', focused: 'Home', stops: [0, -1, -1, -1] },
-    { key: 'ArrowLeft', focused: 'Help', stops: [-1, -1, -1, 0] },
-    { key: 'c', focused: 'Contact', stops: [-1, -1, 0, -1] },
-    { key: 'Home', focused: 'Home', stops: [0, -1, -1, -1] },
+    { key: 'ArrowRight', focused: 'Products', stops: [-1, 0, -1, -1, -1, -1] },
+    { key: 'End', focused: 'Help', stops: [-1, -1, -1, -1, -1, 0] },
+    { key: 'ArrowRight', focused: 'Home', stops: [0, -1, -1, -1, -1, -1] },
+    { key: 'ArrowLeft', focused: 'Help', stops: [-1, -1, -1, -1, -1, 0] },
+    { key: 'c', focused: 'Contact', stops: [-1, -1, 0, -1, -1, -1] },
+    { key: 'a', focused: 'Archive', stops: [-1, -1, -1, -1, 0, -1] },
+    { key: 'Home', focused: 'Home', stops: [0, -1, -1, -1, -1, -1] },
   ];
   for (const step of cases) {
     await page.keyboard.press(step.key);

@@ -54,6 +54,29 @@ test('returning to the popup within the timeout keeps it open', async () => {
   assert.deepEqual(await visibleMenus(page), [['Catalogue', 'Support']]);
 });
 
+test('bar items of every kind take the look their generated handlers give them', async () => {
+  const page = await pages.openVariant('hover');
+  const looks = (cell) => cell.evaluate((element) =>
+    [element.className, ...Array.from(element.querySelectorAll('td'), (inner) => inner.className)]);
+  const cases = [
+    { title: 'Home', over: ['MenuItemOver', 'MenuItemIconLeftOver', 'MenuItemTextOver', 'MenuItemIconRightOver'],
+      out: ['MenuItem', 'MenuItemIconLeft', 'MenuItemText', 'MenuItemIconRight'] },
+    { title: 'News', over: ['RedItemOver', 'RedItemIconLeftOver', 'RedItemTextOver', 'RedItemIconRightOver'],
+      out: ['RedItem', 'RedItemIconLeft', 'RedItemText', 'RedItemIconRight'] },
+    { title: 'Contact', over: ['MenuItemDisable', 'MenuItemIconLeftDisable', 'MenuItemTextDisable', 'MenuItemIconRightDisable'],
+      out: ['MenuItemDisable', 'MenuItemIconLeftDisable', 'MenuItemTextDisable', 'MenuItemIconRightDisable'] },
+    { title: 'Archive', over: ['GreyItemDisable', 'GreyItemIconLeftDisable', 'GreyItemTextDisable', 'GreyItemIconRightDisable'],
+      out: ['GreyItemDisable', 'GreyItemIconLeftDisable', 'GreyItemTextDisable', 'GreyItemIconRightDisable'] },
+  ];
+  for (const { title, over, out } of cases) {
+    const cell = page.getByRole('menubar').getByRole('menuitem', { name: title });
+    await cell.hover();
+    assert.deepEqual(await looks(cell), over, `${title} pointed at`);
+    await page.mouse.move(600, 500);
+    assert.deepEqual(await looks(cell), out, `${title} left`);
+  }
+});
+
 test('the generated handlers of a bar link switch its classes through oTD(0) and open its href here', async () => {
   const page = await pages.openVariant('hover');
   const home = page.getByRole('menuitem', { name: 'Home' });

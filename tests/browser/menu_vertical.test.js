@@ -11,7 +11,7 @@ test('the bar is a column and popups open to the right of their cell', async () 
   const bar = page.getByRole('menubar');
   assert.equal(await bar.getAttribute('aria-orientation'), 'vertical');
   const boxes = await Promise.all((await bar.getByRole('menuitem').all()).map((cell) => cell.boundingBox()));
-  assert.equal(boxes.length, 4);
+  assert.equal(boxes.length, 6);
   for (let i = 1; i < boxes.length; i += 1) {
     assert.ok(Math.abs(boxes[i].x - boxes[0].x) < 1, 'cells share one column');
     assert.ok(boxes[i].y >= boxes[i - 1].y + boxes[i - 1].height - 1, 'each cell sits below the one before');
