@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "support/raised_error.h"
 #include "platform/object.h"
 
 namespace tavrin::component::testing {
@@ -27,13 +28,9 @@ platform::Value call(platform::Object& object, std::string_view name, Values&&..
 }
 
 // The number of the automation error `action` raises, or 0 when it raises none.
-std::uint32_t errorOf(auto&& action) {
-  try {
-    action();
-  } catch (const platform::AutomationError& error) {
-    return error.number();
-  }
-  return 0;
+template <class Action>
+std::uint32_t errorOf(Action&& action) {
+  return test_support::errorNumberOf(action);
 }
 
 }  // namespace tavrin::component::testing

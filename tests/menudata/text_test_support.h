@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "platform/xml_tree.h"
+#include "support/raised_error.h"
 
 namespace tavrin::menudata::testing {
 
@@ -43,21 +44,12 @@ inline std::string render(const platform::xml::Tree& tree) {
   return out;
 }
 
-struct RaisedError {
-  std::string source;
-  std::uint32_t number = 0;
-  std::string description;
-};
+using test_support::RaisedError;
 
 // The automation error the action raises; number 0 when it raises none.
 template <class Action>
 RaisedError errorOf(Action&& action) {
-  try {
-    action();
-  } catch (const platform::AutomationError& error) {
-    return {error.source(), error.number(), error.description()};
-  }
-  return {};
+  return test_support::raisedBy(action);
 }
 
 }  // namespace tavrin::menudata::testing

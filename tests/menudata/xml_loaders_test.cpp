@@ -10,6 +10,7 @@
 #include "platform/class_registry.h"
 #include "platform/error.h"
 #include "platform/page_host.h"
+#include "support/raised_error.h"
 
 namespace tavrin::menudata {
 namespace {
@@ -50,14 +51,7 @@ class XmlLoaders : public ::testing::Test {
   MenuData data_;
 };
 
-std::uint32_t errorNumberOf(auto&& action) {
-  try {
-    action();
-  } catch (const AutomationError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using test_support::errorNumberOf;
 
 TEST_F(XmlLoaders, LoadsFromVirtualAndPhysicalPaths) {
   for (const std::string& path : {std::string("/menus/main.xml"), std::string("menus/main.xml"),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/raised_error.h"
 #include "menu_fixture.h"
 #include "platform/error.h"
 #include "platform/object.h"
@@ -23,14 +24,7 @@ class PieceSink final : public platform::OutputSink {
   std::vector<std::string> pieces;
 };
 
-std::uint32_t errorNumberOf(auto&& action) {
-  try {
-    action();
-  } catch (const platform::AutomationError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using test_support::errorNumberOf;
 
 // A page whose response records each Write as one piece.
 class MenuBarTest : public ::testing::Test {

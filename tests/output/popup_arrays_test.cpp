@@ -7,11 +7,13 @@
 #include "foreign_document.h"
 #include "menu_fixture.h"
 #include "menudata/menu_errors.h"
+#include "support/raised_error.h"
 #include "platform/error.h"
 
 namespace tavrin::output {
 namespace {
 
+using test_support::errorNumberOf;
 using testing::MenuFixture;
 
 // The script block up to the blank line that ends the configuration rows.
@@ -29,15 +31,6 @@ std::string arrays(std::string_view xml) {
   MenuFixture page;
   page.loadXml(xml);
   return arraysOf(page.insertJS());
-}
-
-std::uint32_t errorNumberOf(auto&& action) {
-  try {
-    action();
-  } catch (const platform::AutomationError& error) {
-    return error.number();
-  }
-  return 0;
 }
 
 TEST(PopupArrays, WritesTheWorkedExampleByteForByte) {

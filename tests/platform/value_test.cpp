@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "support/raised_error.h"
 
 namespace tavrin::platform {
 namespace {
 
-std::uint32_t errorOf(auto&& action) {
-  try {
-    action();
-  } catch (const AutomationError& error) {
-    return error.number();
-  }
-  return 0;
-}
+std::uint32_t errorOf(auto&& action) { return test_support::errorNumberOf(action); }
 
 TEST(ToInt16, ConvertsNumbersTextTruthAndEmpty) {
   struct Case {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "support/raised_error.h"
 #include <unistd.h>
 
 #include "platform/error.h"
@@ -19,14 +21,7 @@
 namespace tavrin::platform::xml_testing {
 
 // The number of the AutomationError that `action` raises, or 0 when it raises none.
-inline std::uint32_t errorNumberOf(auto&& action) {
-  try {
-    action();
-  } catch (const AutomationError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using test_support::errorNumberOf;
 
 // The description of the AutomationError that `action` raises, or empty.
 inline std::string errorDescriptionOf(auto&& action) {
