@@ -1,6 +1,5 @@
 #include "output/item_record.h"
 
-#include <charconv>
 
 namespace tavrin::output {
 
@@ -58,12 +57,6 @@ InnerCellClasses innerCellClasses(ItemKind kind, const ItemRecord& record, std::
       break;
   }
   return {stylePrefix, "MenuItemIconLeftDisable", "MenuItemTextDisable", "MenuItemIconRightDisable"};
-}
-
-void appendDecimal(std::string& out, std::int16_t number) {
-  char digits[8];
-  const auto result = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, result.ptr);
 }
 
 }  // namespace tavrin::output

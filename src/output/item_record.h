@@ -57,9 +57,6 @@ struct InnerCellClasses {
 
 InnerCellClasses innerCellClasses(ItemKind kind, const ItemRecord& record, std::string_view stylePrefix);
 
-// Plain base ten, "-" before negatives, as every number in page text.
-void appendDecimal(std::string& out, std::int16_t number);
-
 // Fills `record` from the fields of `item`. The folder number is left to the
 // caller, which counts the folders of the bar.
 template <class Tree>

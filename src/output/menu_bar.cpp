@@ -5,6 +5,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "output/decimal_text.h"
 #include "output/item_record.h"
 #include "output/menu_bar_handlers.h"
 #include "output/menu_tree.h"

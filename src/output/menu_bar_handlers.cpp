@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "output/decimal_text.h"
 #include "output/escape_js_text.h"
 
 namespace tavrin::output {

@@ -1,11 +1,11 @@
 #include "output/popup_arrays.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "menudata/menu_errors.h"
+#include "output/decimal_text.h"
 #include "output/escape_js_text.h"
 #include "output/menu_tree.h"
 #include "platform/error.h"
@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::int16_t kCounterMax = INT16_MAX;
 constexpr std::string_view kLeadIn = R"("","","","","","","","","",)";
-
-void appendDecimal(std::string& out, std::int16_t number) {
-  char digits[8];
-  const auto result = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, result.ptr);
-}
 
 // Counters are signed 16-bit: one more past the top is an overflow.
 std::int16_t increment(std::int16_t counter) {

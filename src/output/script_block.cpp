@@ -1,7 +1,7 @@
-#include <charconv>
 #include <cstdint>
 #include <string>
 
+#include "output/decimal_text.h"
 #include "output/page_output.h"
 #include "output/page_writer.h"
 #include "output/popup_arrays.h"
@@ -24,9 +24,10 @@ class ConfigurationRows {
     finish();
   }
   void number(std::string_view field, std::int16_t value) {
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    named(field, std::string_view(digits, static_cast<std::size_t>(end - digits)), ";");
+    row_.assign(name_).append(field);
+    appendDecimal(row_, value);
+    row_.append(";");
+    finish();
   }
   // A popup icon gets its row only when it is set.
   void icon(std::string_view field, const std::string& imagesPath, const std::string& file) {
