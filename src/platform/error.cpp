@@ -6,6 +6,8 @@ void raiseTypeMismatch() { throw AutomationError(errsource::kRuntime, errnum::kT
 
 void raiseOverflow() { throw AutomationError(errsource::kRuntime, errnum::kOverflow, "Overflow"); }
 
+void raiseOutOfMemory() { throw AutomationError(errsource::kRuntime, errnum::kOutOfMemory, "Out of memory"); }
+
 void raiseObjectRequired() {
   throw AutomationError(errsource::kRuntime, errnum::kObjectRequired, "Object required");
 }

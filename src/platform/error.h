@@ -28,6 +28,7 @@ class AutomationError : public std::runtime_error {
 // Numbers of the errors page authors know from classic page scripting.
 namespace errnum {
 inline constexpr std::uint32_t kOverflow = 0x800A0006;
+inline constexpr std::uint32_t kOutOfMemory = 0x800A0007;
 inline constexpr std::uint32_t kTypeMismatch = 0x800A000D;
 inline constexpr std::uint32_t kFileNotFound = 0x800A0035;
 inline constexpr std::uint32_t kBadFileMode = 0x800A0036;
@@ -54,6 +55,7 @@ inline constexpr const char* kFileSystem = "File system object";
 
 [[noreturn]] void raiseTypeMismatch();
 [[noreturn]] void raiseOverflow();
+[[noreturn]] void raiseOutOfMemory();
 [[noreturn]] void raiseObjectRequired();
 [[noreturn]] void raiseNotSupported();
 [[noreturn]] void raiseWrongArguments();

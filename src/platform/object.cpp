@@ -1,6 +1,7 @@
 #include "platform/object.h"
 
 #include <bit>
+#include <new>
 
 #include "platform/error.h"
 
@@ -63,7 +64,12 @@ const MemberBinding* DispatchTable::find(std::string_view name) const noexcept {
 Value Object::invoke(std::string_view name, unsigned kinds, Args args) {
   const MemberBinding* member = members().find(name);
   if (member == nullptr) raiseNotSupported();
-  return member->handler(*this, chooseKind(kinds, member->kinds), args);
+  try {
+    return member->handler(*this, chooseKind(kinds, member->kinds), args);
+  } catch (const std::bad_alloc&) {
+    // Exhausted memory crosses the boundary as the error pages know, not as a C++ exception.
+    raiseOutOfMemory();
+  }
 }
 
 Value invoke(const ObjectRef& target, std::string_view name, unsigned kinds, Args args) {
