@@ -13,6 +13,11 @@ NativeMenuTree::Node NativeMenuTree::firstChildNamed(Node node, std::string_view
   return tree_.firstChildElement(node, name);
 }
 
+NativeMenuTree::Node NativeMenuTree::firstChildNamed(Node node, Name name) const {
+  if (isNull(node)) platform::raiseObjectRequired();
+  return tree_.firstChildElement(node, name);
+}
+
 NativeMenuTree::Node NativeMenuTree::next(Node node) const {
   if (isNull(node)) platform::raiseObjectRequired();
   return tree_.nextSibling(node);

@@ -16,13 +16,17 @@ namespace tavrin::output {
 class NativeMenuTree {
  public:
   using Node = platform::xml::NodeId;
+  // A name looked up once in the document, for a writer that asks for it at every node.
+  using Name = platform::xml::Tree::NameId;
 
   explicit NativeMenuTree(const platform::xml::Tree& tree) : tree_(tree) {}
 
   // The root element, or a null node when the document has none.
   Node root() const { return tree_.documentElement(); }
+  Name name(std::string_view text) const { return tree_.findName(text); }
   // The first child element named `name`; a null `node` raises Object required.
   Node firstChildNamed(Node node, std::string_view name) const;
+  Node firstChildNamed(Node node, Name name) const;
   Node next(Node node) const;
   static bool isNull(Node node) { return node == platform::xml::kNoNode; }
   // Appends the Text of `node` to `out`.
@@ -36,10 +40,12 @@ class NativeMenuTree {
 class DispatchMenuTree {
  public:
   using Node = platform::ObjectRef;
+  using Name = std::string_view;
 
   explicit DispatchMenuTree(platform::ObjectRef document) : document_(std::move(document)) {}
 
   Node root() const;
+  Name name(std::string_view text) const { return text; }
   Node firstChildNamed(const Node& node, std::string_view name) const;
   Node next(const Node& node) const;
   static bool isNull(const Node& node) { return node == nullptr; }
@@ -61,9 +67,8 @@ decltype(auto) visitMenuTree(const platform::ObjectRef& document, Visitor&& visi
 
 // The field text of an item: the Text of its first child element named `tag`.
 // Appends nothing when there is none; says whether the element exists.
-template <class Tree>
-bool appendFieldText(const Tree& tree, const typename Tree::Node& item, std::string_view tag,
-                     std::string& out) {
+template <class Tree, class Name>
+bool appendFieldText(const Tree& tree, const typename Tree::Node& item, const Name& tag, std::string& out) {
   const typename Tree::Node field = tree.firstChildNamed(item, tag);
   if (Tree::isNull(field)) return false;
   tree.appendText(field, out);

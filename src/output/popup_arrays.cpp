@@ -1,5 +1,6 @@
 #include "output/popup_arrays.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,16 +27,23 @@ template <class Tree>
 class ArrayWriter {
  public:
   using Node = typename Tree::Node;
+  using Name = typename Tree::Name;
 
+  // The tag names are looked up once: every node of the menu asks for all of them.
   ArrayWriter(const Tree& tree, const PageWriter& page, std::string_view menuName,
               const menudata::TagNames& tags)
-      : tree_(tree), page_(page), menuName_(menuName), tags_(tags) {}
+      : tree_(tree),
+        page_(page),
+        menuName_(menuName),
+        item_(tree.name(tags.item)),
+        fields_{tree.name(tags.title),   tree.name(tags.href),     tree.name(tags.img),  tree.name(tags.target),
+                tree.name(tags.comment), tree.name(tags.userData), tree.name(tags.style)} {}
 
   void writeAll() {
-    Node node = tree_.firstChildNamed(tree_.root(), tags_.item);
+    Node node = tree_.firstChildNamed(tree_.root(), item_);
     std::int16_t folderCount = 0;
     for (; !Tree::isNull(node); node = tree_.next(node)) {
-      Node firstItem = tree_.firstChildNamed(node, tags_.item);
+      Node firstItem = tree_.firstChildNamed(node, item_);
       if (Tree::isNull(firstItem)) continue;
       folderCount = increment(folderCount);
       suffix_.clear();
@@ -67,7 +75,7 @@ class ArrayWriter {
         continue;
       }
       if (!level.descended) {
-        Node childFirst = tree_.firstChildNamed(level.node, tags_.item);
+        Node childFirst = tree_.firstChildNamed(level.node, item_);
         if (!Tree::isNull(childFirst)) {
           level.descended = true;
           suffix_.resize(level.suffixLength);
@@ -101,21 +109,21 @@ class ArrayWriter {
   }
 
   void appendRecord(const Node& node) {
-    for (const std::string* tag : {&tags_.title, &tags_.href, &tags_.img, &tags_.target, &tags_.comment,
-                                   &tags_.userData, &tags_.style}) {
+    for (const Name& tag : fields_) {
       field_.clear();
-      appendFieldText(tree_, node, *tag, field_);
+      appendFieldText(tree_, node, tag, field_);
       statement_.push_back('"');
       appendEscapedJsText(statement_, field_);
       statement_.append("\",");
     }
-    statement_.push_back(Tree::isNull(tree_.firstChildNamed(node, tags_.item)) ? '0' : '1');
+    statement_.push_back(Tree::isNull(tree_.firstChildNamed(node, item_)) ? '0' : '1');
   }
 
   const Tree& tree_;
   const PageWriter& page_;
   std::string_view menuName_;
-  const menudata::TagNames& tags_;
+  const Name item_;
+  const std::array<Name, 7> fields_;  // in record order
   std::string suffix_;
   std::string statement_;
   std::string field_;

@@ -40,6 +40,7 @@ std::size_t nameHash(std::string_view name) {
 }
 
 constexpr std::size_t kInitialNameTableSize = 64;
+constexpr std::size_t kLargestNameId = (std::size_t{1} << 24) - 1;
 
 }  // namespace
 
@@ -48,8 +49,8 @@ Tree::Tree() { clear(); }
 void Tree::clear() {
   nodes_ = {};
   names_ = {};
+  nameSlots_ = {NameSlot{}};
   nameTable_ = {};
-  internedNames_ = 0;
   values_ = {};
   pendingStart_ = 0;
   nodes_.push_back(Node{.type = NodeType::Document});
@@ -64,20 +65,14 @@ void Tree::reserve(std::size_t nodes, std::size_t valueBytes) {
   }
 }
 
-const Tree::Node& Tree::node(NodeId id) const {
+void Tree::raiseUnknownNode(NodeId id) {
   if (id == kNoNode) raiseObjectRequired();
-  if (id >= nodes_.size()) raiseXml(errnum::kXmlBadNode, "The node does not belong to this document");
-  return nodes_[id];
+  raiseXml(errnum::kXmlBadNode, "The node does not belong to this document");
 }
-
-Tree::Node& Tree::node(NodeId id) { return const_cast<Node&>(std::as_const(*this).node(id)); }
 
 NodeType Tree::type(NodeId id) const { return node(id).type; }
 
-std::string_view Tree::name(NodeId id) const {
-  const Node& n = node(id);
-  return std::string_view(names_).substr(n.nameOffset, n.nameLength);
-}
+std::string_view Tree::name(NodeId id) const { return nameAt(node(id).name); }
 
 std::string_view Tree::value(NodeId id) const {
   const Node& n = node(id);
@@ -97,11 +92,15 @@ NodeId Tree::documentElement() const {
 }
 
 NodeId Tree::firstChildElement(NodeId id, std::string_view wanted) const {
-  for (NodeId child = node(id).firstChild; child != kNoNode; child = nodes_[child].nextSibling) {
+  return firstChildElement(id, findName(wanted));
+}
+
+NodeId Tree::firstChildElement(NodeId id, NameId wanted) const {
+  const NodeId first = node(id).firstChild;
+  if (wanted == NameId::None) return kNoNode;
+  for (NodeId child = first; child != kNoNode; child = nodes_[child].nextSibling) {
     const Node& n = nodes_[child];
-    if (n.type == NodeType::Element && std::string_view(names_).substr(n.nameOffset, n.nameLength) == wanted) {
-      return child;
-    }
+    if (n.name == wanted && n.type == NodeType::Element) return child;
   }
   return kNoNode;
 }
@@ -143,45 +142,68 @@ std::string Tree::text(NodeId id) const {
   return out;
 }
 
-NodeId Tree::addNode(NodeType type, NameSlot slot) {
+NodeId Tree::addNode(NodeType type, NameId nodeName) {
   if (nodes_.size() >= kNoNode) raiseXml(errnum::kXmlBadNode, "The document cannot hold more nodes");
-  nodes_.push_back(Node{.type = type, .nameOffset = slot.offset, .nameLength = slot.length});
+  nodes_.push_back(Node{.type = type, .name = nodeName});
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
-Tree::NameSlot Tree::intern(std::string_view nodeName) {
-  return nodeName.empty() ? NameSlot{} : intern(nodeName, nameHash(nodeName));
+std::string_view Tree::nameAt(NameId id) const {
+  const NameSlot& slot = nameSlots_[static_cast<std::size_t>(id)];
+  return std::string_view(names_).substr(slot.offset, slot.length);
 }
 
-Tree::NameSlot Tree::intern(std::string_view nodeName, std::size_t hash) {
-  if ((internedNames_ + 1) * 2 > nameTable_.size()) growNameTable();
+Tree::NameId Tree::intern(std::string_view nodeName) {
+  return nodeName.empty() ? NameId::None : intern(nodeName, nameHash(nodeName));
+}
+
+Tree::NameId Tree::intern(std::string_view nodeName, std::size_t hash) {
+  if (nameSlots_.size() * 2 > nameTable_.size()) growNameTable();
   const std::size_t mask = nameTable_.size() - 1;
   std::size_t index = hash & mask;
-  while (nameTable_[index].length != 0) {
+  for (; nameTable_[index] != NameId::None; index = (index + 1) & mask) {
     if (nameAt(nameTable_[index]) == nodeName) return nameTable_[index];
-    index = (index + 1) & mask;
   }
-  // Name offsets and lengths are 32 bits wide.
+  // Name offsets and lengths are 32 bits wide, name ids 24.
   if (names_.size() + nodeName.size() > std::numeric_limits<std::uint32_t>::max()) {
     raiseXml(errnum::kXmlBadNode, "The document is too large: its names exceed 4 GiB");
   }
-  const NameSlot slot{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(nodeName.size())};
+  if (nameSlots_.size() > kLargestNameId) {
+    raiseXml(errnum::kXmlBadNode, "The document is too large: it has more than 16,777,215 distinct names");
+  }
+  nameSlots_.push_back({static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(nodeName.size())});
   names_.append(nodeName);
-  nameTable_[index] = slot;
-  ++internedNames_;
-  return slot;
+  const auto id = static_cast<NameId>(nameSlots_.size() - 1);
+  nameTable_[index] = id;
+  return id;
+}
+
+Tree::NameId Tree::findName(std::string_view wanted) const {
+  if (wanted.empty() || nameTable_.empty()) return NameId::None;
+  const std::size_t mask = nameTable_.size() - 1;
+  for (std::size_t index = nameHash(wanted) & mask; nameTable_[index] != NameId::None; index = (index + 1) & mask) {
+    if (nameAt(nameTable_[index]) == wanted) return nameTable_[index];
+  }
+  return NameId::None;
 }
 
 void Tree::growNameTable() {
-  std::vector<NameSlot> old = std::move(nameTable_);
-  nameTable_.assign(old.empty() ? kInitialNameTableSize : old.size() * 2, NameSlot{});
+  nameTable_.assign(nameTable_.empty() ? kInitialNameTableSize : nameTable_.size() * 2, NameId::None);
   const std::size_t mask = nameTable_.size() - 1;
-  for (const NameSlot& slot : old) {
-    if (slot.length == 0) continue;
-    std::size_t index = nameHash(nameAt(slot)) & mask;
-    while (nameTable_[index].length != 0) index = (index + 1) & mask;
-    nameTable_[index] = slot;
+  for (std::size_t slot = 1; slot < nameSlots_.size(); ++slot) {
+    const auto id = static_cast<NameId>(slot);
+    std::size_t index = nameHash(nameAt(id)) & mask;
+    while (nameTable_[index] != NameId::None) index = (index + 1) & mask;
+    nameTable_[index] = id;
   }
+}
+
+void Tree::setValue(Node& n, std::size_t offset, std::size_t length) {
+  if (offset + length > std::numeric_limits<std::uint32_t>::max()) {
+    raiseXml(errnum::kXmlBadNode, "The document is too large: its character data exceed 4 GiB");
+  }
+  n.valueOffset = static_cast<std::uint32_t>(offset);
+  n.valueLength = static_cast<std::uint32_t>(length);
 }
 
 NodeId Tree::createElement(std::string_view elementName) {
@@ -209,9 +231,7 @@ NodeId Tree::appendParsedElement(NodeId parentId, const char* elementName) {
 
 NodeId Tree::commitPendingValue(NodeId parentId, NodeType type, std::string_view target) {
   const NodeId created = addNode(type, intern(target));
-  Node& n = nodes_[created];
-  n.valueOffset = pendingStart_;
-  n.valueLength = values_.size() - pendingStart_;
+  setValue(nodes_[created], pendingStart_, values_.size() - pendingStart_);
   pendingStart_ = values_.size();
   if (parentId != kNoNode) link(parentId, created);
   return created;
@@ -285,8 +305,7 @@ void Tree::setText(NodeId id, std::string_view newText) {
     const std::size_t offset = values_.size();
     values_.append(newText);
     pendingStart_ = values_.size();
-    nodes_[id].valueOffset = offset;
-    nodes_[id].valueLength = newText.size();
+    setValue(nodes_[id], offset, newText.size());
     return;
   }
   if (nodeType == NodeType::Document) raiseXml(errnum::kXmlBadNode, "The text of the document node cannot be set");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrin::platform::xml {
@@ -44,6 +45,13 @@ class Tree {
   // The first child element of exactly that name, or kNoNode.
   NodeId firstChildElement(NodeId node, std::string_view name) const;
 
+  // Element names and targets are interned: each distinct one is numbered as
+  // it first appears, and None stands for a name no node has had. A caller
+  // that asks for the same name often looks it up once and compares numbers.
+  enum class NameId : std::uint32_t { None = 0 };
+  NameId findName(std::string_view name) const;
+  NodeId firstChildElement(NodeId node, NameId name) const;
+
   // Appends the character data (text and CDATA) of the node and all its
   // descendants, in document order, trimmed of white space at both ends.
   // A comment or processing instruction yields its own data.
@@ -79,41 +87,51 @@ class Tree {
   std::size_t nodeCount() const { return nodes_.size(); }
 
  private:
+  // 32 bytes: a menu of a million items is five million nodes, each written
+  // once into fresh memory, so every byte counts. The name shares a word
+  // with the type, which leaves room for 2^24 - 1 distinct names.
   struct Node {
-    NodeType type;
+    NodeType type : 8;
+    NameId name : 24 = NameId::None;
     NodeId parent = kNoNode;
     NodeId previousSibling = kNoNode;
     NodeId nextSibling = kNoNode;
     NodeId firstChild = kNoNode;
     NodeId lastChild = kNoNode;
-    std::uint32_t nameOffset = 0;
-    std::uint32_t nameLength = 0;
-    std::uint64_t valueOffset = 0;
-    std::uint64_t valueLength = 0;
+    std::uint32_t valueOffset = 0;
+    std::uint32_t valueLength = 0;
   };
 
-  // Where an interned name lies in names_; length 0 marks a free slot.
+  // Where an interned name lies in names_.
   struct NameSlot {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
   };
 
-  NodeId addNode(NodeType type, NameSlot name);
-  NameSlot intern(std::string_view name);
-  NameSlot intern(std::string_view name, std::size_t hash);
+  NodeId addNode(NodeType type, NameId name);
+  NameId intern(std::string_view name);
+  NameId intern(std::string_view name, std::size_t hash);
   void growNameTable();
-  std::string_view nameAt(NameSlot slot) const { return std::string_view(names_).substr(slot.offset, slot.length); }
+  std::string_view nameAt(NameId id) const;
+  // The character data of one node lies within 32-bit offsets.
+  void setValue(Node& n, std::size_t offset, std::size_t length);
   bool isSelfOrAncestor(NodeId candidate, NodeId node) const;
   void link(NodeId parent, NodeId child);
   void unlink(NodeId child);
   void removeChildren(NodeId parent);
-  const Node& node(NodeId id) const;
-  Node& node(NodeId id);
+  // Checked access, inline because every accessor goes through it; kNoNode
+  // is past the end like any id the tree never handed out.
+  const Node& node(NodeId id) const {
+    if (id >= nodes_.size()) raiseUnknownNode(id);
+    return nodes_[id];
+  }
+  Node& node(NodeId id) { return const_cast<Node&>(std::as_const(*this).node(id)); }
+  [[noreturn]] static void raiseUnknownNode(NodeId id);
 
   std::vector<Node> nodes_;
   std::string names_;              // element names and targets, each distinct one once
-  std::vector<NameSlot> nameTable_;  // open addressing over names_, a power of two long
-  std::size_t internedNames_ = 0;
+  std::vector<NameSlot> nameSlots_;  // by NameId; slot 0 is the empty name, None
+  std::vector<NameId> nameTable_;    // open addressing over nameSlots_, a power of two long; None is free
   std::string values_;             // character data, end to end
   std::size_t pendingStart_ = 0;   // where the value being streamed in begins
 };
