@@ -13,17 +13,16 @@ constexpr const char* kInternetExplorerOnWindows = "Mozilla/4.0 (compatible; MSI
 MenuPage::MenuPage()
     : page_(platform::makePage(sink_, {"/srv/site", "/default.asp"}, {{"HTTP_USER_AGENT", kInternetExplorerOnWindows}})) {}
 
-void MenuPage::loadXml(std::string_view xml) { menudata::loadXmlString(data_, xml); }
-
-void MenuPage::loadText(std::string_view text) { menudata::loadTextString(data_, tags_, text, platform::Value(platform::MissingArgument{})); }
-
-std::size_t MenuPage::renderXml(std::string_view xml) {
-  loadXml(xml);
-  return writeMenu();
+void MenuPage::load(MenuFormat format, std::string_view menu) {
+  if (format == MenuFormat::Xml) {
+    menudata::loadXmlString(data_, menu);
+  } else {
+    menudata::loadTextString(data_, tags_, menu, platform::Value(platform::MissingArgument{}));
+  }
 }
 
-std::size_t MenuPage::renderText(std::string_view text) {
-  loadText(text);
+std::size_t MenuPage::render(MenuFormat format, std::string_view menu) {
+  load(format, menu);
   return writeMenu();
 }
 

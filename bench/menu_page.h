@@ -23,16 +23,16 @@ class CountingSink final : public platform::OutputSink {
   std::size_t bytes_ = 0;
 };
 
+enum class MenuFormat { Xml, Text };
+
 class MenuPage {
  public:
   MenuPage();
 
   // Load, insertJS and insertMenu; the bytes written.
-  std::size_t renderXml(std::string_view xml);
-  std::size_t renderText(std::string_view text);
-  // Only the loaders, for telling loading and writing apart.
-  void loadXml(std::string_view xml);
-  void loadText(std::string_view text);
+  std::size_t render(MenuFormat format, std::string_view menu);
+  // Only the loader, for telling loading and writing apart.
+  void load(MenuFormat format, std::string_view menu);
 
  private:
   std::size_t writeMenu();

@@ -16,13 +16,11 @@
 namespace tavrin::bench {
 namespace {
 
-enum class Format { Xml, Text };
-
 // Menus are built once per size and kept, so only the work under test is timed.
-const std::string& scaledMenu(Format format, std::size_t items) {
-  static std::map<std::pair<Format, std::size_t>, std::string> menus;
+const std::string& scaledMenu(MenuFormat format, std::size_t items) {
+  static std::map<std::pair<MenuFormat, std::size_t>, std::string> menus;
   auto [entry, added] = menus.try_emplace({format, items});
-  if (added) entry->second = format == Format::Xml ? xmlMenu(scaledShape(items)) : textMenu(scaledShape(items));
+  if (added) entry->second = format == MenuFormat::Xml ? xmlMenu(scaledShape(items)) : textMenu(scaledShape(items));
   return entry->second;
 }
 
@@ -65,7 +63,7 @@ void BM_TypicalPage(benchmark::State& state) {
   const std::string& xml = typicalMenu();
   MenuPage page;
   std::size_t written = 0;
-  for (auto _ : state) written = page.renderXml(xml);
+  for (auto _ : state) written = page.render(MenuFormat::Xml, xml);
   countSizes(state, typicalPageShape().items, xml.size(), written);
   state.counters["pages_per_second"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -78,26 +76,28 @@ void BM_TypicalPageParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalPageParseOnly)->Unit(benchmark::kMicrosecond);
 
+void timeLoad(benchmark::State& state, MenuFormat format) {
+  const std::string& menu = scaledMenu(format, argument(state));
+  MenuPage page;
+  for (auto _ : state) page.load(format, menu);
+  countSizes(state, argument(state), menu.size(), 0);
+}
+
+void timeRender(benchmark::State& state, MenuFormat format) {
+  const std::string& menu = scaledMenu(format, argument(state));
+  MenuPage page;
+  std::size_t written = 0;
+  for (auto _ : state) written = page.render(format, menu);
+  countSizes(state, argument(state), menu.size(), written);
+}
+
 void BM_XmlParseOnly(benchmark::State& state) {
-  const std::string& xml = scaledMenu(Format::Xml, argument(state));
+  const std::string& xml = scaledMenu(MenuFormat::Xml, argument(state));
   expatParse(state, xml);
   countSizes(state, argument(state), xml.size(), 0);
 }
-
-void BM_XmlLoad(benchmark::State& state) {
-  const std::string& xml = scaledMenu(Format::Xml, argument(state));
-  MenuPage page;
-  for (auto _ : state) page.loadXml(xml);
-  countSizes(state, argument(state), xml.size(), 0);
-}
-
-void BM_XmlRender(benchmark::State& state) {
-  const std::string& xml = scaledMenu(Format::Xml, argument(state));
-  MenuPage page;
-  std::size_t written = 0;
-  for (auto _ : state) written = page.renderXml(xml);
-  countSizes(state, argument(state), xml.size(), written);
-}
+void BM_XmlLoad(benchmark::State& state) { timeLoad(state, MenuFormat::Xml); }
+void BM_XmlRender(benchmark::State& state) { timeRender(state, MenuFormat::Xml); }
 
 void xmlSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -108,7 +108,7 @@ BENCHMARK(BM_XmlRender)->Apply(xmlSizes);
 
 // The text format's floor: cutting the same bytes into lines and fields.
 void BM_TextParseOnly(benchmark::State& state) {
-  const std::string& text = scaledMenu(Format::Text, argument(state));
+  const std::string& text = scaledMenu(MenuFormat::Text, argument(state));
   std::size_t fields = 0;
   for (auto _ : state) {
     for (const std::string_view line : menudata::splitText(text, "\r\n")) fields += menudata::splitText(line, ";").size();
@@ -117,20 +117,8 @@ void BM_TextParseOnly(benchmark::State& state) {
   countSizes(state, argument(state), text.size(), 0);
 }
 
-void BM_TextLoad(benchmark::State& state) {
-  const std::string& text = scaledMenu(Format::Text, argument(state));
-  MenuPage page;
-  for (auto _ : state) page.loadText(text);
-  countSizes(state, argument(state), text.size(), 0);
-}
-
-void BM_TextRender(benchmark::State& state) {
-  const std::string& text = scaledMenu(Format::Text, argument(state));
-  MenuPage page;
-  std::size_t written = 0;
-  for (auto _ : state) written = page.renderText(text);
-  countSizes(state, argument(state), text.size(), written);
-}
+void BM_TextLoad(benchmark::State& state) { timeLoad(state, MenuFormat::Text); }
+void BM_TextRender(benchmark::State& state) { timeRender(state, MenuFormat::Text); }
 
 // 32,767 lines is the most one text menu can hold.
 void textSizes(benchmark::internal::Benchmark* benchmark) {
@@ -152,7 +140,7 @@ void BM_DeepChainRender(benchmark::State& state) {
   const std::string& xml = chainMenu(argument(state));
   MenuPage page;
   std::size_t written = 0;
-  for (auto _ : state) written = page.renderXml(xml);
+  for (auto _ : state) written = page.render(MenuFormat::Xml, xml);
   countSizes(state, argument(state) + 1, xml.size(), written);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(written));
 }
