@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "output/page_output.h"
 
@@ -12,15 +13,17 @@ namespace {
 constexpr std::size_t kOutputLimit = std::size_t{4} << 20;
 constexpr const char* kInternetExplorerOnWindows = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
 
-// Index 0 of every list keeps the default.
-constexpr std::string_view kTexts[] = {
-    "", "", "x", "popup_1", "It's \"quoted\"", "a\\b", "</SCRIPT>", "\r\n", "caf\xC3\xA9", "VERTICAL",
+// The first entry of a list of texts keeps the default.
+using Choice = std::optional<std::string_view>;
+constexpr Choice kTexts[] = {
+    std::nullopt, "", "x", "popup_1", "It's \"quoted\"", "a\\b", "</SCRIPT>", "\r\n", "caf\xC3\xA9", "VERTICAL",
     "HORIZONTAL", "vertical", "<b>&amp;</b>", "onItem",
 };
-constexpr std::string_view kTagNames[] = {
-    "", "ITEM", "TITLE", "HREF", "item", "A", "x:y", "_a.b-c", "1bad", "", "with space", "caf\xC3\xA9",
+constexpr Choice kTagNames[] = {
+    std::nullopt, "ITEM", "TITLE", "HREF", "item", "A", "x:y", "_a.b-c", "1bad", "", "with space", "caf\xC3\xA9",
 };
-constexpr std::string_view kSeparators[] = {"", ";", "|", "||", ";;", "\r\n", ",", "\n", "ab", "\xC3\xA9"};
+// No separator stands for a left-out argument.
+constexpr Choice kSeparators[] = {std::nullopt, ";", "|", "||", ";;", "\r\n", ",", "\n", "ab", "\xC3\xA9", ""};
 constexpr std::int16_t kNumbers[] = {0, 1, -1, 5, INT16_MAX, INT16_MIN};
 
 [[noreturn]] void stop(const char* what) {
@@ -38,15 +41,15 @@ class HeaderReader {
     ++next_;
     return choices[byte % N];
   }
+
  private:
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t next_ = 0;
 };
 
-// A text setting keeps its default unless the byte picked another value.
-void choose(std::string& setting, std::string_view picked) {
-  if (!picked.empty()) setting = picked;
+void choose(std::string& setting, Choice picked) {
+  if (picked) setting = *picked;
 }
 
 bool endsWith(std::string_view text, std::string_view ending) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ inline constexpr std::size_t kHeaderSize = 16;
 struct FuzzCase {
   output::OutputSettings settings;
   menudata::TagNames tags;
-  std::string separator;  // empty: the text loader keeps its own
+  std::optional<std::string> separator;  // none: a left-out argument
   std::string_view source;
 };
 

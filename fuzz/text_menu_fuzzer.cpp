@@ -9,9 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const tavrin::fuzz::FuzzCase fuzzCase = tavrin::fuzz::readFuzzCase(data, size);
   tavrin::menudata::MenuData menu;
-  const tavrin::platform::Value separator = fuzzCase.separator.empty()
-                                                ? tavrin::platform::Value(tavrin::platform::MissingArgument{})
-                                                : tavrin::platform::Value(fuzzCase.separator);
+  const tavrin::platform::Value separator = fuzzCase.separator
+                                                ? tavrin::platform::Value(*fuzzCase.separator)
+                                                : tavrin::platform::Value(tavrin::platform::MissingArgument{});
   tavrin::fuzz::loadChecked(
       [&] { tavrin::menudata::loadTextString(menu, fuzzCase.tags, fuzzCase.source, separator); });
   tavrin::fuzz::writeMenuChecked(fuzzCase, menu.document);
