@@ -3,7 +3,9 @@
 row per menu size and checks the speed and memory targets.
 
 usage: bench/report.py [--build DIR] [--repetitions N]
-DIR is a build of the "bench" preset (default: build/bench)."""
+DIR is a build of the "bench" preset (default: build/bench). Each time is the
+best of N repetitions (default 3); pin the run to one core for steady numbers,
+e.g. taskset -c 2 bench/report.py."""
 
 import argparse
 import json
@@ -24,7 +26,6 @@ PAGE = ('<% Set menu = Server.CreateObject("Tavrin.TavrinPopUp")\r\n'
         'menu.{loader} "/{file}"\r\n'
         'menu.insertJS\r\n'
         'menu.insertMenu %>')
-
 
 
 def run_benchmarks(build, repetitions):
