@@ -1,4 +1,4 @@
-<%@ Language="VBScript" %>
+<%@ CodePage=65001 %>
 <% Option Explicit
 Dim menu
 Set menu = Server.CreateObject("Tavrin.TavrinPopUp")
