@@ -131,12 +131,4 @@ std::vector<Token> tokenizeScript(std::string_view code, std::size_t firstLine) 
   return ScriptLexer(code, firstLine).run();
 }
 
-std::string lowerAscii(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
-
 }  // namespace tavrin::host

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace tavrin::host {
 
 enum class TokenKind {
@@ -30,7 +32,7 @@ struct Token {
 // and line continuations (" _") are dropped. Lexical faults throw SyntaxError.
 std::vector<Token> tokenizeScript(std::string_view code, std::size_t firstLine);
 
-// ASCII lower case: keywords and variable names ignore letter case.
-std::string lowerAscii(std::string_view text);
+// Keywords and variable names ignore letter case.
+using platform::lowerAscii;
 
 }  // namespace tavrin::host

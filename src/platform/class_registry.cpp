@@ -4,18 +4,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/builtin_classes.h"
 #include "platform/error.h"
 
 namespace tavrin::platform {
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 // Registrations in order; a handful at most, so a scan is the fastest lookup.
 std::vector<ClassRegistration>& registrations() {

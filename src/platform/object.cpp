@@ -3,12 +3,11 @@
 #include <bit>
 #include <new>
 
+#include "platform/ascii_case.h"
 #include "platform/error.h"
 
 namespace tavrin::platform {
 namespace {
-
-constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::size_t caseFoldedHash(std::string_view name) noexcept {
   std::uint64_t hash = 14695981039346656037ull;
@@ -17,14 +16,6 @@ std::size_t caseFoldedHash(std::string_view name) noexcept {
     hash *= 1099511628211ull;
   }
   return static_cast<std::size_t>(hash);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
 }
 
 MemberKind chooseKind(unsigned requested, unsigned offered) {

@@ -2,20 +2,13 @@
 
 #include <exception>
 
+#include "platform/ascii_case.h"
 #include "platform/class_registry.h"
 #include "platform/error.h"
 #include "platform/virtual_path.h"
 
 namespace tavrin::platform {
 namespace {
-
-std::string upperAscii(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
 
 Value writeMember(Object& self, MemberKind, Args args) {
   expectArgCount(args, 1, 1);
