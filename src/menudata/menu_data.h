@@ -14,4 +14,8 @@ struct MenuData {
   std::string separator = ";";   // m_Separator: never empty
 };
 
+// Every load starts with a new, empty document as the held one, so a failed
+// load leaves that document held, never the previous one.
+void holdNewDocument(MenuData& data);
+
 }  // namespace tavrin::menudata

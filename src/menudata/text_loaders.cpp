@@ -3,6 +3,7 @@
 #include <string>
 
 #include "menudata/menu_errors.h"
+#include "menudata/menu_path.h"
 #include "menudata/text_source.h"
 #include "platform/object.h"
 
@@ -22,17 +23,14 @@ void loadTextFile(MenuData& data, const TagNames& tags, const platform::ObjectRe
                   std::string_view path, const platform::Value& separator) {
   applySeparator(data, separator);
   if (path.empty()) raiseSourceMissing();
-  const bool hasSlash = path.find('/') != std::string_view::npos;
-  const bool hasBackslash = path.find('\\') != std::string_view::npos;
-  if (!hasSlash && !hasBackslash) {
+  if (isBareName(path)) {
     // A bare name is no file we can find; reusing an older path or the stored
     // text instead would load a menu the page did not ask for.
     data.textFilePath.clear();
     holdNewDocument(data);
     raiseFileNotFound();
   }
-  if (hasSlash) data.textFilePath = platform::toText(platform::callMethod(server, "mapPath", path));
-  if (hasBackslash) data.textFilePath = std::string(path);
+  data.textFilePath = resolveMenuPath(server, path);
   loadTextData(data, tags);
 }
 

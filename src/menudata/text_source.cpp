@@ -24,8 +24,6 @@ platform::xml::Tree& nativeTree(const platform::ObjectRef& document) {
 
 }  // namespace
 
-void holdNewDocument(MenuData& data) { data.document = platform::createObject("Microsoft.XMLDOM"); }
-
 void loadTextData(MenuData& data, const TagNames& tags) {
   holdNewDocument(data);
   platform::xml::Tree& tree = nativeTree(data.document);

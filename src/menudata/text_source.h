@@ -6,9 +6,6 @@
 
 namespace tavrin::menudata {
 
-// Makes a new, empty native document the held one.
-void holdNewDocument(MenuData& data);
-
 // loadTextData: holds a new document and builds it from the stored file when a
 // path is stored (error 2 when no such file exists), else from the stored text.
 void loadTextData(MenuData& data, const TagNames& tags);
