@@ -154,14 +154,10 @@ TEST(PopupArrays, ReportsEveryFailureAsErrorThreeKeepingWhatWasWritten) {
     if (c.load) {
       EXPECT_EQ(errorNumberOf([&] { page.loadXml(c.xml); }), menudata::kErrorInvalidXml) << c.label;
     }
-    try {
-      page.insertJS();
-      ADD_FAILURE() << c.label << ": no error";
-    } catch (const platform::AutomationError& error) {
-      EXPECT_EQ(error.source(), "Tavrin.TavrinPopup") << c.label;
-      EXPECT_EQ(error.number(), 0x80040003u) << c.label;
-      EXPECT_EQ(error.description(), "Invalid XML source (Error 3)  ") << c.label;
-    }
+    const test_support::RaisedError raised = test_support::raisedBy([&] { page.insertJS(); });
+    EXPECT_EQ(raised.source, "Tavrin.TavrinPopup") << c.label;
+    EXPECT_EQ(raised.number, 0x80040003u) << c.label;
+    EXPECT_EQ(raised.description, "Invalid XML source (Error 3)  ") << c.label;
     // The configuration rows stay; the closing tag is not written.
     EXPECT_TRUE(page.written().ends_with("popupMenu1.StylePrefix='';\r\n\r\n")) << c.label;
   }
