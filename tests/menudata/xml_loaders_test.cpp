@@ -94,22 +94,15 @@ TEST_F(XmlLoaders, ReportsErrorsAndKeepsOrReplacesTheHeldDocument) {
 }
 
 TEST_F(XmlLoaders, ErrorsCarryTheComponentsSourceAndDescription) {
-  try {
-    loadXmlFile(data_, server_, "");
-    FAIL() << "no error";
-  } catch (const AutomationError& error) {
-    EXPECT_EQ(error.source(), "Tavrin.TavrinPopup");
-    EXPECT_EQ(error.number(), 0x80040001u);
-    EXPECT_EQ(error.description(), "The source File must be specified (Error 1)  ");
-  }
-  try {
-    loadXmlString(data_, "");
-    FAIL() << "no error";
-  } catch (const AutomationError& error) {
-    EXPECT_EQ(error.source(), "Tavrin.TavrinPopup");
-    EXPECT_EQ(error.number(), 0x80040003u);
-    EXPECT_EQ(error.description(), "Invalid XML source (Error 3)  ");
-  }
+  const test_support::RaisedError missing = test_support::raisedBy([&] { loadXmlFile(data_, server_, ""); });
+  EXPECT_EQ(missing.source, "Tavrin.TavrinPopup");
+  EXPECT_EQ(missing.number, 0x80040001u);
+  EXPECT_EQ(missing.description, "The source File must be specified (Error 1)  ");
+
+  const test_support::RaisedError invalid = test_support::raisedBy([&] { loadXmlString(data_, ""); });
+  EXPECT_EQ(invalid.source, "Tavrin.TavrinPopup");
+  EXPECT_EQ(invalid.number, 0x80040003u);
+  EXPECT_EQ(invalid.description, "Invalid XML source (Error 3)  ");
 }
 
 TEST_F(XmlLoaders, AFailedStringLoadIsReplacedByTheNextGoodOne) {
