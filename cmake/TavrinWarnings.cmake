@@ -1,5 +1,7 @@
-# Warnings as errors for every target of the project.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror)
+# The project's warnings for every target. They become errors only where the
+# project's own developers build (the dev preset and CI set
+# CMAKE_COMPILE_WARNING_AS_ERROR), never in a user's plain build.
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion)
 
 if(TAVRIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -10,7 +10,7 @@
 #include "host/page_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const tavrin::host::ParseResult result =
+  const tavrin::host::PageParseResult result =
       tavrin::host::parsePage(std::string_view(reinterpret_cast<const char*>(data), size));
   if (result.error && (result.error->description.empty() || result.error->line == 0)) {
     std::fprintf(stderr, "fuzz check failed: a syntax error without a description or a line\n");

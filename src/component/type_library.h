@@ -3,7 +3,7 @@
 // which the member table is built and the host prints its help.
 
 #include "platform/guid.h"
-#include "platform/type_library.h"
+#include "platform/type_info.h"
 
 namespace tavrin::component {
 

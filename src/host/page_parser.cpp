@@ -273,8 +273,8 @@ void parseSegment(const PageSegment& segment, std::vector<Statement>& out) {
 
 }  // namespace
 
-ParseResult parsePage(std::string_view page) {
-  ParseResult result;
+PageParseResult parsePage(std::string_view page) {
+  PageParseResult result;
   try {
     for (const PageSegment& segment : splitPage(page)) parseSegment(segment, result.program.statements);
     result.program.lastLine = countLines(page);

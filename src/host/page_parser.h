@@ -9,7 +9,7 @@
 
 namespace tavrin::host {
 
-struct ParseResult {
+struct PageParseResult {
   PageProgram program;
   std::optional<SyntaxError> error;  // set: the page must not run
 
@@ -17,6 +17,6 @@ struct ParseResult {
 };
 
 // Parses page text (UTF-8, byte-order mark already removed).
-ParseResult parsePage(std::string_view page);
+PageParseResult parsePage(std::string_view page);
 
 }  // namespace tavrin::host

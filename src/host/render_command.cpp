@@ -13,7 +13,7 @@
 #include "host/error_report.h"
 #include "host/input_file.h"
 #include "host/installed_files.h"
-#include "host/page_document.h"
+#include "host/html_page_wrapper.h"
 #include "host/page_lexer.h"
 #include "host/site_options.h"
 #include "host/stream_sink.h"

@@ -58,7 +58,7 @@ int runPageCommand(const Command& command, std::span<char* const> arguments) {
     printHelp(command);
     return 0;
   }
-  const ParseResult page = parsePage(readInputFile(parsed->page));
+  const PageParseResult page = parsePage(readInputFile(parsed->page));
   if (!page) {
     std::fputs(formatErrorReport(page.error->toAutomationError(), pageLocation(parsed->site.url, page.error->line)).c_str(),
                stderr);

@@ -2,6 +2,6 @@
 
 namespace tavrin::host {
 
-const char* versionText() { return "tavrin-popup 1.0.0"; }
+const char* versionText() { return "tavrin-popup " TAVRIN_VERSION; }
 
 }  // namespace tavrin::host

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "menudata/tag_names.h"
-#include "platform/xml_tree.h"
+#include "platform/xml/tree.h"
 
 namespace tavrin::menudata {
 

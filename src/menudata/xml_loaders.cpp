@@ -2,7 +2,7 @@
 
 #include "menudata/menu_errors.h"
 #include "menudata/menu_path.h"
-#include "platform/xml_document.h"
+#include "platform/xml/document.h"
 
 namespace tavrin::menudata {
 

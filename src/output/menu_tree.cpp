@@ -1,7 +1,7 @@
 #include "output/menu_tree.h"
 
 #include "platform/error.h"
-#include "platform/xml_document.h"
+#include "platform/xml/document.h"
 
 namespace tavrin::output {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/object.h"
-#include "platform/xml_tree.h"
+#include "platform/xml/tree.h"
 
 namespace tavrin::output {
 

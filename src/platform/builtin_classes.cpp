@@ -1,7 +1,7 @@
 #include "platform/builtin_classes.h"
 
 #include "platform/file_system_object.h"
-#include "platform/xml_document.h"
+#include "platform/xml/document.h"
 
 namespace tavrin::platform {
 

@@ -10,7 +10,7 @@
 
 #include "platform/guid.h"
 #include "platform/object.h"
-#include "platform/type_library.h"
+#include "platform/type_info.h"
 
 namespace tavrin::platform {
 

@@ -107,7 +107,7 @@ class PageInterpreterTest : public ::testing::Test {
 
   // Parses and serves the page; returns what it wrote.
   std::string serve(std::string_view source) {
-    const ParseResult parsed = parsePage(source);
+    const PageParseResult parsed = parsePage(source);
     EXPECT_TRUE(parsed) << parsed.error->description;
     failure = servePage(parsed.program, page);
     return sink.text();

@@ -88,7 +88,7 @@ std::string describe(const Statement& statement) {
 
 // The program as one line per statement, or "line N: description" for a syntax error.
 std::string describePage(std::string_view page) {
-  const ParseResult result = parsePage(page);
+  const PageParseResult result = parsePage(page);
   if (!result) return "line " + std::to_string(result.error->line) + ": " + result.error->description;
   std::string text;
   for (const Statement& statement : result.program.statements) text += describe(statement) + "\n";
@@ -219,7 +219,7 @@ TEST(PageParser, RefusesExpressionsNestedTooDeeply) {
 }
 
 TEST(PageParser, SyntaxErrorLeavesNoStatementsToRun) {
-  const ParseResult result = parsePage("text first\r\n<% x = \"open %>");
+  const PageParseResult result = parsePage("text first\r\n<% x = \"open %>");
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.program.statements.empty());
   EXPECT_EQ(result.error->toAutomationError().source(), kScriptSource);

@@ -177,7 +177,7 @@ TEST(HostileInput, EndsInAClearErrorOrTheRightOutput) {
        platform::errnum::kPathFileAccess, ""},
       {"page with an unterminated string literal",
        [](HostileSite&) {
-         const host::ParseResult page = host::parsePage("<% menu.name = \"never closed\r\nmenu.insertMenu %>");
+         const host::PageParseResult page = host::parsePage("<% menu.name = \"never closed\r\nmenu.insertMenu %>");
          if (!page) throw page.error->toAutomationError();
        },
        host::scripterr::kUnterminatedString, ""},

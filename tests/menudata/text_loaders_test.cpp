@@ -10,7 +10,7 @@
 #include "platform/class_registry.h"
 #include "platform/error.h"
 #include "platform/page_host.h"
-#include "platform/xml_document.h"
+#include "platform/xml/document.h"
 #include "text_test_support.h"
 
 namespace tavrin::menudata {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/error.h"
-#include "platform/xml_tree.h"
+#include "platform/xml/tree.h"
 #include "support/raised_error.h"
 
 namespace tavrin::menudata::testing {

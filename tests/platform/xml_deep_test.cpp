@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/xml_document.h"
+#include "platform/xml/document.h"
 #include "xml_test_support.h"
 
 namespace tavrin::platform {

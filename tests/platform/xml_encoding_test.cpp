@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows1252.h"
-#include "platform/xml_document.h"
+#include "platform/xml/document.h"
 #include "xml_test_support.h"
 
 namespace tavrin::platform {

@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "platform/error.h"
-#include "platform/xml_markup.h"
-#include "platform/xml_parser.h"
-#include "platform/xml_tree.h"
+#include "platform/xml/markup.h"
+#include "platform/xml/parser.h"
+#include "platform/xml/tree.h"
 
 namespace tavrin::platform::xml_testing {
 

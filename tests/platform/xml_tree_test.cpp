@@ -1,4 +1,4 @@
-#include "platform/xml_tree.h"
+#include "platform/xml/tree.h"
 
 #include <gtest/gtest.h>
 

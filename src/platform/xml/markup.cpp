@@ -1,4 +1,4 @@
-#include "platform/xml_markup.h"
+#include "platform/xml/markup.h"
 
 #include <array>
 

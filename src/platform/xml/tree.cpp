@@ -1,10 +1,10 @@
-#include "platform/xml_tree.h"
+#include "platform/xml/tree.h"
 
 #include <limits>
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/xml_name.h"
+#include "platform/xml/name.h"
 
 namespace tavrin::platform::xml {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/object.h"
-#include "platform/xml_tree.h"
+#include "platform/xml/tree.h"
 
 namespace tavrin::platform {
 

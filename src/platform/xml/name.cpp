@@ -1,4 +1,4 @@
-#include "platform/xml_name.h"
+#include "platform/xml/name.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/xml_tree.h"
+#include "platform/xml/tree.h"
 
 namespace tavrin::platform::xml {
 

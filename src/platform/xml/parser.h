@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/xml_tree.h"
+#include "platform/xml/tree.h"
 
 namespace tavrin::platform::xml {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/object.h"
-#include "platform/xml_node.h"
-#include "platform/xml_tree.h"
+#include "platform/xml/node.h"
+#include "platform/xml/tree.h"
 
 namespace tavrin::platform {
 

@@ -1,10 +1,10 @@
-#include "platform/xml_node.h"
+#include "platform/xml/node.h"
 
 #include <string>
 
 #include "platform/error.h"
-#include "platform/xml_document.h"
-#include "platform/xml_markup.h"
+#include "platform/xml/document.h"
+#include "platform/xml/markup.h"
 
 namespace tavrin::platform {
 namespace {

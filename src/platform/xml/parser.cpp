@@ -1,4 +1,4 @@
-#include "platform/xml_parser.h"
+#include "platform/xml/parser.h"
 
 #include <expat.h>
 

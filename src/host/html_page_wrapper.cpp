@@ -1,4 +1,4 @@
-#include "host/page_document.h"
+#include "host/html_page_wrapper.h"
 
 namespace tavrin::host {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/xml_document.h"
+#include "platform/xml/document.h"
 
 #include <string>
 
 #include "platform/virtual_path.h"
-#include "platform/xml_parser.h"
+#include "platform/xml/parser.h"
 
 namespace tavrin::platform {
 namespace {
