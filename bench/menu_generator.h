@@ -10,7 +10,7 @@
 namespace tavrin::bench {
 
 struct MenuShape {
-  std::size_t items = 0;               // every item, folders included
+  std::size_t items = 0;  // every item, folders included
   std::size_t topLevelFolders = 8;
   std::vector<std::size_t> depths{3};  // levels of each top-level folder's subtree, cycled over the folders
 };

@@ -11,7 +11,8 @@ constexpr const char* kInternetExplorerOnWindows = "Mozilla/4.0 (compatible; MSI
 }  // namespace
 
 MenuPage::MenuPage()
-    : page_(platform::makePage(sink_, {"/srv/site", "/default.asp"}, {{"HTTP_USER_AGENT", kInternetExplorerOnWindows}})) {}
+    : page_(platform::makePage(sink_, {"/srv/site", "/default.asp"},
+                               {{"HTTP_USER_AGENT", kInternetExplorerOnWindows}})) {}
 
 void MenuPage::load(MenuFormat format, std::string_view menu) {
   if (format == MenuFormat::Xml) {

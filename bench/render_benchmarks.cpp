@@ -111,7 +111,8 @@ void BM_TextParseOnly(benchmark::State& state) {
   const std::string& text = scaledMenu(MenuFormat::Text, argument(state));
   std::size_t fields = 0;
   for (auto _ : state) {
-    for (const std::string_view line : menudata::splitText(text, "\r\n")) fields += menudata::splitText(line, ";").size();
+    for (const std::string_view line : menudata::splitText(text, "\r\n"))
+      fields += menudata::splitText(line, ";").size();
     benchmark::DoNotOptimize(fields);
   }
   countSizes(state, argument(state), text.size(), 0);

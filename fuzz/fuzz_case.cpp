@@ -16,8 +16,8 @@ constexpr const char* kInternetExplorerOnWindows = "Mozilla/4.0 (compatible; MSI
 // The first entry of a list of texts keeps the default.
 using Choice = std::optional<std::string_view>;
 constexpr Choice kTexts[] = {
-    std::nullopt, "", "x", "popup_1", "It's \"quoted\"", "a\\b", "</SCRIPT>", "\r\n", "caf\xC3\xA9", "VERTICAL",
-    "HORIZONTAL", "vertical", "<b>&amp;</b>", "onItem",
+    std::nullopt,  "",         "x",          "popup_1",  "It's \"quoted\"", "a\\b",   "</SCRIPT>", "\r\n",
+    "caf\xC3\xA9", "VERTICAL", "HORIZONTAL", "vertical", "<b>&amp;</b>",    "onItem",
 };
 constexpr Choice kTagNames[] = {
     std::nullopt, "ITEM", "TITLE", "HREF", "item", "A", "x:y", "_a.b-c", "1bad", "", "with space", "caf\xC3\xA9",
@@ -114,7 +114,8 @@ void writeMenuChecked(const FuzzCase& fuzzCase, const platform::ObjectRef& docum
   sink.clear();
   try {
     output::insertMenu(context);
-    if (!sink.text().empty() && !endsWith(sink.text(), "</TABLE>\r\n")) stop("insertMenu finished without closing its table");
+    if (!sink.text().empty() && !endsWith(sink.text(), "</TABLE>\r\n"))
+      stop("insertMenu finished without closing its table");
   } catch (const platform::AutomationError& error) {
     requireClearError(error);
   }

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tavrin::platform::Value separator = fuzzCase.separator
                                                 ? tavrin::platform::Value(*fuzzCase.separator)
                                                 : tavrin::platform::Value(tavrin::platform::MissingArgument{});
-  tavrin::fuzz::loadChecked(
-      [&] { tavrin::menudata::loadTextString(menu, fuzzCase.tags, fuzzCase.source, separator); });
+  tavrin::fuzz::loadChecked([&] { tavrin::menudata::loadTextString(menu, fuzzCase.tags, fuzzCase.source, separator); });
   tavrin::fuzz::writeMenuChecked(fuzzCase, menu.document);
   return 0;
 }

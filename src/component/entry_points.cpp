@@ -5,8 +5,8 @@
 
 #define TAVRIN_EXPORT extern "C" __attribute__((visibility("default")))
 
-TAVRIN_EXPORT std::int32_t DllGetClassObject(const tavrin::platform::Guid* clsid,
-                                             const tavrin::platform::Guid* iid, void** factory) {
+TAVRIN_EXPORT std::int32_t DllGetClassObject(const tavrin::platform::Guid* clsid, const tavrin::platform::Guid* iid,
+                                             void** factory) {
   return tavrin::component::getClassObject(clsid, iid, factory);
 }
 

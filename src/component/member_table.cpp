@@ -78,7 +78,8 @@ Value callMember(Object& self, MemberKind, Args args) {
   expectArgCount(args, required, sizeof...(Convert));
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (popUp(self).*Method)(Convert(platform::optionalArg(args, I))...);
-  }(std::index_sequence_for<decltype(Convert)...>{});
+  }
+  (std::index_sequence_for<decltype(Convert)...>{});
   return {};
 }
 

@@ -21,9 +21,7 @@ constexpr ParamDesc kXmlString[] = {{"strXMLString", true}};
 constexpr ParamDesc kTextFile[] = {{"strTextFilepathname"}, {"strSeparator", true, true}};
 constexpr ParamDesc kTextString[] = {{"strTextString"}, {"strSeparator", true, true}};
 
-constexpr MemberDesc setter(std::string_view name, std::string_view help) {
-  return {name, kPut, kNewValue, help};
-}
+constexpr MemberDesc setter(std::string_view name, std::string_view help) { return {name, kPut, kNewValue, help}; }
 
 constexpr MemberDesc kMembers[] = {
     {"m_Response", kGet | kPutRef, {}, "the page's response object; read, or set by reference"},

@@ -31,8 +31,8 @@ const Command kCommands[] = {
 };
 
 void printOverview(std::FILE* stream) {
-  std::fprintf(stream, "usage: %s COMMAND [ARGUMENTS]\n       %s --help | --version\n\ncommands:\n",
-               kProgram.data(), kProgram.data());
+  std::fprintf(stream, "usage: %s COMMAND [ARGUMENTS]\n       %s --help | --version\n\ncommands:\n", kProgram.data(),
+               kProgram.data());
   for (const Command& command : kCommands) {
     std::fprintf(stream, "  %-8.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
                  static_cast<int>(command.summary.size()), command.summary.data());

@@ -58,8 +58,8 @@ void PageInterpreter::execute(const Statement& statement) {
                  [&](const AssignMember& assign) {
                    Value value = evaluate(assign.value);
                    const unsigned kind = assign.byReference ? platform::kPutRef : platform::kPut;
-                   platform::invoke(platform::toObjectRef(variable(assign.target.object)), assign.target.member,
-                                    kind, platform::Args(&value, 1));
+                   platform::invoke(platform::toObjectRef(variable(assign.target.object)), assign.target.member, kind,
+                                    platform::Args(&value, 1));
                  },
                  [&](const CallStatement& call) { invokeMember(call.call, platform::kCall); },
              },
@@ -79,8 +79,7 @@ Value PageInterpreter::evaluate(const Expression& expression) {
                         [&](const BuiltinCall& call) {
                           const Value argument = evaluate(*call.argument);
                           switch (call.function) {
-                            case Builtin::Chr:
-                              return Value(characterOf(argument));
+                            case Builtin::Chr: return Value(characterOf(argument));
                             case Builtin::CreateObject:
                               return Value(platform::createObject(platform::toText(argument)));
                           }

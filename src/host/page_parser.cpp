@@ -206,10 +206,8 @@ class BlockParser {
   Expression parseTerm() {
     const Token& token = peek();
     switch (token.kind) {
-      case TokenKind::Text:
-        return Expression{Literal{Value(take().text)}};
-      case TokenKind::Number:
-        return Expression{Literal{numberLiteral(take().text, false)}};
+      case TokenKind::Text: return Expression{Literal{Value(take().text)}};
+      case TokenKind::Number: return Expression{Literal{numberLiteral(take().text, false)}};
       case TokenKind::Symbol:
         if (token.isSymbol('-')) {
           take();
@@ -217,11 +215,9 @@ class BlockParser {
           return Expression{Literal{numberLiteral(take().text, true)}};
         }
         break;
-      case TokenKind::Name:
-        return parseNamedTerm();
+      case TokenKind::Name: return parseNamedTerm();
       case TokenKind::EndOfStatement:
-      case TokenKind::EndOfBlock:
-        break;
+      case TokenKind::EndOfBlock: break;
     }
     fail("Expected expression");
   }
@@ -257,17 +253,12 @@ class BlockParser {
 
 void parseSegment(const PageSegment& segment, std::vector<Statement>& out) {
   switch (segment.kind) {
-    case SegmentKind::Text:
-      out.push_back({WriteText{std::string(segment.text)}, segment.line});
-      return;
-    case SegmentKind::Code:
-      BlockParser(tokenizeScript(segment.text, segment.line)).parseStatements(out);
-      return;
+    case SegmentKind::Text: out.push_back({WriteText{std::string(segment.text)}, segment.line}); return;
+    case SegmentKind::Code: BlockParser(tokenizeScript(segment.text, segment.line)).parseStatements(out); return;
     case SegmentKind::Expression:
       out.push_back(BlockParser(tokenizeScript(segment.text, segment.line)).parseWriteValue());
       return;
-    case SegmentKind::Directive:
-      return;
+    case SegmentKind::Directive: return;
   }
 }
 

@@ -11,9 +11,9 @@
 #include "host/command_line.h"
 #include "host/component_loader.h"
 #include "host/error_report.h"
+#include "host/html_page_wrapper.h"
 #include "host/input_file.h"
 #include "host/installed_files.h"
-#include "host/html_page_wrapper.h"
 #include "host/page_lexer.h"
 #include "host/site_options.h"
 #include "host/stream_sink.h"
@@ -86,7 +86,8 @@ RenderArguments parseRenderArguments(std::span<char* const> arguments) {
 
 ComponentLoad loadComponentOrFail(const SiteOptions& site) {
   ComponentLoad component = loadComponentLibrary(site.componentLibrary);
-  if (!component) throw HostError("the component library " + component.library + " could not be loaded: " + component.failure);
+  if (!component)
+    throw HostError("the component library " + component.library + " could not be loaded: " + component.failure);
   return component;
 }
 
@@ -173,9 +174,9 @@ std::optional<RenderFailure> renderMenu(const platform::Page& page, const Render
     if (arguments.isXml()) {
       platform::callMethod(menu, "loadDataFromXMLFile", path);
     } else {
-      platform::callMethod(menu, "loadDataFromTextFile", path,
-                           arguments.separator ? platform::Value(*arguments.separator)
-                                               : platform::Value(platform::MissingArgument{}));
+      platform::callMethod(
+          menu, "loadDataFromTextFile", path,
+          arguments.separator ? platform::Value(*arguments.separator) : platform::Value(platform::MissingArgument{}));
     }
   });
   attempt("command line", [&] {

@@ -60,8 +60,9 @@ int runPageCommand(const Command& command, std::span<char* const> arguments) {
   }
   const PageParseResult page = parsePage(readInputFile(parsed->page));
   if (!page) {
-    std::fputs(formatErrorReport(page.error->toAutomationError(), pageLocation(parsed->site.url, page.error->line)).c_str(),
-               stderr);
+    std::fputs(
+        formatErrorReport(page.error->toAutomationError(), pageLocation(parsed->site.url, page.error->line)).c_str(),
+        stderr);
     return 1;
   }
   // A page that does not create the component runs without it; see reportFailure.

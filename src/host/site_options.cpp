@@ -22,8 +22,9 @@ platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& si
   const std::filesystem::path root = std::filesystem::absolute(given, failure);
   if (failure) throw HostError("cannot resolve the site root '" + given + "': " + failure.message());
   platform::SiteLocation site{root.lexically_normal().string(), options.url};
-  return platform::makePage(sink, std::move(site),
-                            {{"HTTP_USER_AGENT", options.userAgent}, {"URL", options.url}, {"SCRIPT_NAME", options.url}});
+  return platform::makePage(
+      sink, std::move(site),
+      {{"HTTP_USER_AGENT", options.userAgent}, {"URL", options.url}, {"SCRIPT_NAME", options.url}});
 }
 
 }  // namespace tavrin::host

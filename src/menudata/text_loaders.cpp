@@ -50,8 +50,8 @@ void loadTextData(MenuData& data, const TagNames& tags) {
 
 }  // namespace
 
-void loadTextFile(MenuData& data, const TagNames& tags, const platform::ObjectRef& server,
-                  std::string_view path, const platform::Value& separator) {
+void loadTextFile(MenuData& data, const TagNames& tags, const platform::ObjectRef& server, std::string_view path,
+                  const platform::Value& separator) {
   applySeparator(data, separator);
   if (path.empty()) raiseSourceMissing();
   if (isBareName(path)) {
@@ -65,8 +65,7 @@ void loadTextFile(MenuData& data, const TagNames& tags, const platform::ObjectRe
   loadTextData(data, tags);
 }
 
-void loadTextString(MenuData& data, const TagNames& tags, std::string_view text,
-                    const platform::Value& separator) {
+void loadTextString(MenuData& data, const TagNames& tags, std::string_view text, const platform::Value& separator) {
   applySeparator(data, separator);
   // A path left from an earlier file load must not win over the string given here.
   data.textFilePath.clear();

@@ -20,7 +20,7 @@ struct FieldElement {
 
 // Fields 5 to 7 and 11 onward are not read.
 constexpr FieldElement kFieldElements[] = {
-    {1, &TagNames::title},   {2, &TagNames::href},      {3, &TagNames::target}, {4, &TagNames::img},
+    {1, &TagNames::title},   {2, &TagNames::href},     {3, &TagNames::target}, {4, &TagNames::img},
     {8, &TagNames::comment}, {9, &TagNames::userData}, {10, &TagNames::style},
 };
 
@@ -38,8 +38,7 @@ xml::NodeId climb(const xml::Tree& tree, xml::NodeId node, int steps) {
   return node;
 }
 
-xml::NodeId appendElement(xml::Tree& tree, xml::NodeId parent, std::string_view name,
-                          std::string_view text = {}) {
+xml::NodeId appendElement(xml::Tree& tree, xml::NodeId parent, std::string_view name, std::string_view text = {}) {
   const xml::NodeId element = tree.createElement(name);
   if (!text.empty()) tree.setText(element, text);
   requireNode(parent);
@@ -49,8 +48,7 @@ xml::NodeId appendElement(xml::Tree& tree, xml::NodeId parent, std::string_view 
 
 }  // namespace
 
-void parseTextData(xml::Tree& tree, std::string_view text, std::string_view separator,
-                   const TagNames& tags) {
+void parseTextData(xml::Tree& tree, std::string_view text, std::string_view separator, const TagNames& tags) {
   const std::vector<std::string_view> lines = splitText(text, "\r\n");
   xml::NodeId current = appendElement(tree, xml::kDocumentNode, tags.root);
   int previousLevel = -2;

@@ -11,7 +11,6 @@ namespace tavrin::menudata {
 // parseTextData: appends the root element named by `tags.root` to the document
 // node of `tree`, then one item per line under it, nested by level. A failing
 // line raises its error and leaves everything built before it in the tree.
-void parseTextData(platform::xml::Tree& tree, std::string_view text, std::string_view separator,
-                   const TagNames& tags);
+void parseTextData(platform::xml::Tree& tree, std::string_view text, std::string_view separator, const TagNames& tags);
 
 }  // namespace tavrin::menudata

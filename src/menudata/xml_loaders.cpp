@@ -21,9 +21,9 @@ void loadXmlString(MenuData& data, std::string_view xml) {
   holdNewDocument(data);
   const ObjectRef& document = data.document;
   platform::XmlDocument* native = platform::asNativeDocument(document);
-  const bool loaded = native != nullptr ? native->loadXml(xml)
-                                        : static_cast<bool>(platform::toTruth(
-                                              platform::callMethod(document, "LoadXML", xml)));
+  const bool loaded = native != nullptr
+                          ? native->loadXml(xml)
+                          : static_cast<bool>(platform::toTruth(platform::callMethod(document, "LoadXML", xml)));
   if (!loaded) raiseInvalidXml();
 }
 

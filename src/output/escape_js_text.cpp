@@ -17,18 +17,12 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
 std::string_view escapeAt(std::string_view rest, std::size_t& consumed) {
   consumed = 1;
   switch (rest[0]) {
-    case '\'':
-      return "\\'";
-    case '"':
-      return "\\\"";
-    case '\\':
-      return "\\\\";
-    case '\r':
-      return "\\r";
-    case '\n':
-      return "\\n";
-    case '\0':
-      return "\\u0000";
+    case '\'': return "\\'";
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\r': return "\\r";
+    case '\n': return "\\n";
+    case '\0': return "\\u0000";
     case '<':
       if (rest.starts_with("</")) return "<\\";
       if (rest.starts_with("<!--")) return "<\\";

@@ -1,6 +1,5 @@
 #include "output/item_record.h"
 
-
 namespace tavrin::output {
 
 void ItemRecord::clear() {
@@ -17,27 +16,14 @@ ItemKind kindOf(const ItemRecord& record) {
   return record.hasPersonalStyle ? ItemKind::DisabledItemWithStyle : ItemKind::DisabledItem;
 }
 
-void appendBaseClass(std::string& out, ItemKind kind, const ItemRecord& record,
-                     const FixedClassNames& classNames) {
+void appendBaseClass(std::string& out, ItemKind kind, const ItemRecord& record, const FixedClassNames& classNames) {
   switch (kind) {
-    case ItemKind::FolderWithStyle:
-      out.append(record.personalStyle).append("Folder");
-      return;
-    case ItemKind::Folder:
-      out.append(classNames.menuFolder);
-      return;
-    case ItemKind::LinkItemWithStyle:
-      out.append(record.personalStyle).append("Item");
-      return;
-    case ItemKind::LinkItem:
-      out.append(classNames.menuItem);
-      return;
-    case ItemKind::DisabledItemWithStyle:
-      out.append(record.personalStyle).append("ItemDisable");
-      return;
-    case ItemKind::DisabledItem:
-      out.append(classNames.menuItemDisable);
-      return;
+    case ItemKind::FolderWithStyle: out.append(record.personalStyle).append("Folder"); return;
+    case ItemKind::Folder: out.append(classNames.menuFolder); return;
+    case ItemKind::LinkItemWithStyle: out.append(record.personalStyle).append("Item"); return;
+    case ItemKind::LinkItem: out.append(classNames.menuItem); return;
+    case ItemKind::DisabledItemWithStyle: out.append(record.personalStyle).append("ItemDisable"); return;
+    case ItemKind::DisabledItem: out.append(classNames.menuItemDisable); return;
   }
 }
 
@@ -47,14 +33,11 @@ InnerCellClasses innerCellClasses(ItemKind kind, const ItemRecord& record, std::
     case ItemKind::Folder:
       // A folder keeps the folder names whatever its personal style.
       return {stylePrefix, "MenuFolderIconLeft", "MenuFolderText", "MenuFolderIconRight"};
-    case ItemKind::LinkItemWithStyle:
-      return {record.personalStyle, "ItemIconLeft", "ItemText", "ItemIconRight"};
-    case ItemKind::LinkItem:
-      return {stylePrefix, "MenuItemIconLeft", "MenuItemText", "MenuItemIconRight"};
+    case ItemKind::LinkItemWithStyle: return {record.personalStyle, "ItemIconLeft", "ItemText", "ItemIconRight"};
+    case ItemKind::LinkItem: return {stylePrefix, "MenuItemIconLeft", "MenuItemText", "MenuItemIconRight"};
     case ItemKind::DisabledItemWithStyle:
       return {record.personalStyle, "ItemIconLeftDisable", "ItemTextDisable", "ItemIconRightDisable"};
-    case ItemKind::DisabledItem:
-      break;
+    case ItemKind::DisabledItem: break;
   }
   return {stylePrefix, "MenuItemIconLeftDisable", "MenuItemTextDisable", "MenuItemIconRightDisable"};
 }

@@ -44,8 +44,7 @@ enum class ItemKind {
 ItemKind kindOf(const ItemRecord& record);
 
 // The cell's base class, which the cell's class puts after StylePrefix.
-void appendBaseClass(std::string& out, ItemKind kind, const ItemRecord& record,
-                     const FixedClassNames& classNames);
+void appendBaseClass(std::string& out, ItemKind kind, const ItemRecord& record, const FixedClassNames& classNames);
 
 // The classes of a cell's three inner cells: `prefix` before each name.
 struct InnerCellClasses {

@@ -173,9 +173,8 @@ class MenuBarWriter {
 }  // namespace
 
 void writeMenuBar(const PageWriter& page, const OutputContext& context) {
-  visitMenuTree(context.document, [&](const auto& tree) {
-    MenuBarWriter<std::decay_t<decltype(tree)>>(tree, page, context).write();
-  });
+  visitMenuTree(context.document,
+                [&](const auto& tree) { MenuBarWriter<std::decay_t<decltype(tree)>>(tree, page, context).write(); });
 }
 
 void insertMenu(const OutputContext& context) {

@@ -44,8 +44,7 @@ void appendFolderCall(std::string& out, std::string_view function, const ItemRec
 }
 
 // Creates the item-info object and fills its fields, up to the hook's call.
-void appendItemInfo(std::string& out, std::string_view opening, std::string_view hook,
-                    const ItemRecord& record) {
+void appendItemInfo(std::string& out, std::string_view opening, std::string_view hook, const ItemRecord& record) {
   out.append(opening).append(hook).append("'; elm.title='");
   appendEscapedJsText(out, record.title);
   out.append("';elm.href='").append(record.href);
@@ -57,8 +56,7 @@ void appendItemInfo(std::string& out, std::string_view opening, std::string_view
   out.append("';");
 }
 
-void appendHookCall(std::string& out, std::string_view opening, std::string_view hook,
-                    const ItemRecord& record) {
+void appendHookCall(std::string& out, std::string_view opening, std::string_view hook, const ItemRecord& record) {
   appendItemInfo(out, opening, hook, record);
   out.append(hook).append("(elm); ");
 }
@@ -67,12 +65,9 @@ void appendOpenLink(std::string& out, const ItemRecord& record) {
   out.append("window.open('").append(record.href).append("','").append(record.target).append("'); ");
 }
 
-void appendStatus(std::string& out, std::string_view text) {
-  out.append("self.status='").append(text).append("'; ");
-}
+void appendStatus(std::string& out, std::string_view text) { out.append("self.status='").append(text).append("'; "); }
 
-void buildFolderHandlers(const ItemRecord& record, const OutputSettings& settings,
-                         MenuBarHandlers& handlers) {
+void buildFolderHandlers(const ItemRecord& record, const OutputSettings& settings, MenuBarHandlers& handlers) {
   const FolderFunctions& functions =
       kFolderFunctions[static_cast<bool>(settings.menuShowPopupOnClick)][record.hasPersonalStyle];
   appendFolderCall(handlers.click, functions.click, record, settings.name);
@@ -143,8 +138,7 @@ void appendItemBaseTexts(const ItemRecord& record, ItemKind kind, const OutputSe
       appendClassSwitch(handlers.mouseOut, style, "ItemDisable", inner, {}, 0);
       return;
     case ItemKind::FolderWithStyle:
-    case ItemKind::Folder:
-      break;  // unreachable: folders have their own texts
+    case ItemKind::Folder: break;  // unreachable: folders have their own texts
   }
 }
 

@@ -18,8 +18,7 @@ void PageWriter::write(std::string_view text) const {
 }
 
 bool passesBrowserGate(const platform::ObjectRef& request) {
-  const std::string userAgent =
-      platform::toText(platform::callMethod(request, "servervariables", "HTTP_USER_AGENT"));
+  const std::string userAgent = platform::toText(platform::callMethod(request, "servervariables", "HTTP_USER_AGENT"));
   return userAgent.find("Win") != std::string::npos && userAgent.find("MSIE") != std::string::npos;
 }
 

@@ -30,14 +30,14 @@ class ArrayWriter {
   using Name = typename Tree::Name;
 
   // The tag names are looked up once: every node of the menu asks for all of them.
-  ArrayWriter(const Tree& tree, const PageWriter& page, std::string_view menuName,
-              const menudata::TagNames& tags)
-      : tree_(tree),
-        page_(page),
-        menuName_(menuName),
-        item_(tree.name(tags.item)),
-        fields_{tree.name(tags.title),   tree.name(tags.href),     tree.name(tags.img),  tree.name(tags.target),
-                tree.name(tags.comment), tree.name(tags.userData), tree.name(tags.style)} {}
+  ArrayWriter(const Tree& tree, const PageWriter& page, std::string_view menuName, const menudata::TagNames& tags)
+      : tree_(tree), page_(page), menuName_(menuName), item_(tree.name(tags.item)), fields_{tree.name(tags.title),
+                                                                                            tree.name(tags.href),
+                                                                                            tree.name(tags.img),
+                                                                                            tree.name(tags.target),
+                                                                                            tree.name(tags.comment),
+                                                                                            tree.name(tags.userData),
+                                                                                            tree.name(tags.style)} {}
 
   void writeAll() {
     Node node = tree_.firstChildNamed(tree_.root(), item_);

@@ -8,13 +8,10 @@ void raiseOverflow() { throw AutomationError(errsource::kRuntime, errnum::kOverf
 
 void raiseOutOfMemory() { throw AutomationError(errsource::kRuntime, errnum::kOutOfMemory, "Out of memory"); }
 
-void raiseObjectRequired() {
-  throw AutomationError(errsource::kRuntime, errnum::kObjectRequired, "Object required");
-}
+void raiseObjectRequired() { throw AutomationError(errsource::kRuntime, errnum::kObjectRequired, "Object required"); }
 
 void raiseNotSupported() {
-  throw AutomationError(errsource::kRuntime, errnum::kNotSupported,
-                        "Object doesn't support this property or method");
+  throw AutomationError(errsource::kRuntime, errnum::kNotSupported, "Object doesn't support this property or method");
 }
 
 void raiseWrongArguments() {

@@ -68,9 +68,7 @@ class Object {
 // Invokes a member of `target`; Nothing raises "Object required".
 Value invoke(const ObjectRef& target, std::string_view name, unsigned kinds, Args args = {});
 
-inline Value getProperty(const ObjectRef& target, std::string_view name) {
-  return invoke(target, name, kGet | kCall);
-}
+inline Value getProperty(const ObjectRef& target, std::string_view name) { return invoke(target, name, kGet | kCall); }
 
 template <class... Values>
 Value callMethod(const ObjectRef& target, std::string_view name, Values&&... values) {

@@ -73,7 +73,8 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
     const char16_t unit = unitAt(index);
     if (isHigh(unit) && index + 3 < bytes.size() && isLow(unitAt(index + 2))) {
       const char16_t low = unitAt(index + 2);
-      appendUtf8(text, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00));
+      appendUtf8(text,
+                 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00));
       index += 2;
     } else if (isHigh(unit) || isLow(unit)) {
       appendUtf8(text, kReplacementCharacter);

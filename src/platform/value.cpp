@@ -81,22 +81,16 @@ Int doubleToInteger(double value) {
 template <class Int>
 Int toInteger(const Value& value) {
   switch (value.type()) {
-    case ValueType::Empty:
-      return 0;
-    case ValueType::Truth:
-      return static_cast<Int>(value.truth().raw);
-    case ValueType::Int16:
-      return static_cast<Int>(value.int16());
-    case ValueType::Int32:
-      return doubleToInteger<Int>(static_cast<double>(value.int32()));
-    case ValueType::Double:
-      return doubleToInteger<Int>(value.number());
+    case ValueType::Empty: return 0;
+    case ValueType::Truth: return static_cast<Int>(value.truth().raw);
+    case ValueType::Int16: return static_cast<Int>(value.int16());
+    case ValueType::Int32: return doubleToInteger<Int>(static_cast<double>(value.int32()));
+    case ValueType::Double: return doubleToInteger<Int>(value.number());
     case ValueType::Text:
       if (auto decimal = parseDecimal(value.text())) return decimalToInteger<Int>(*decimal);
       raiseTypeMismatch();
     case ValueType::Missing:
-    case ValueType::Object:
-      break;
+    case ValueType::Object: break;
   }
   raiseTypeMismatch();
 }
@@ -116,16 +110,11 @@ std::int32_t toInt32(const Value& value) { return toInteger<std::int32_t>(value)
 
 double toDouble(const Value& value) {
   switch (value.type()) {
-    case ValueType::Empty:
-      return 0.0;
-    case ValueType::Truth:
-      return value.truth().raw;
-    case ValueType::Int16:
-      return value.int16();
-    case ValueType::Int32:
-      return value.int32();
-    case ValueType::Double:
-      return value.number();
+    case ValueType::Empty: return 0.0;
+    case ValueType::Truth: return value.truth().raw;
+    case ValueType::Int16: return value.int16();
+    case ValueType::Int32: return value.int32();
+    case ValueType::Double: return value.number();
     case ValueType::Text:
       if (auto decimal = parseDecimal(value.text())) {
         std::string plain(decimal->whole.empty() ? "0" : decimal->whole);
@@ -136,50 +125,38 @@ double toDouble(const Value& value) {
       }
       raiseTypeMismatch();
     case ValueType::Missing:
-    case ValueType::Object:
-      break;
+    case ValueType::Object: break;
   }
   raiseTypeMismatch();
 }
 
 std::string toText(const Value& value) {
   switch (value.type()) {
-    case ValueType::Empty:
-      return {};
-    case ValueType::Truth:
-      return value.truth() ? "True" : "False";
-    case ValueType::Int16:
-      return decimalText(value.int16());
-    case ValueType::Int32:
-      return decimalText(value.int32());
-    case ValueType::Double:
-      return decimalText(value.number());
-    case ValueType::Text:
-      return value.text();
+    case ValueType::Empty: return {};
+    case ValueType::Truth: return value.truth() ? "True" : "False";
+    case ValueType::Int16: return decimalText(value.int16());
+    case ValueType::Int32: return decimalText(value.int32());
+    case ValueType::Double: return decimalText(value.number());
+    case ValueType::Text: return value.text();
     case ValueType::Missing:
-    case ValueType::Object:
-      break;
+    case ValueType::Object: break;
   }
   raiseTypeMismatch();
 }
 
 TruthValue toTruth(const Value& value) {
   switch (value.type()) {
-    case ValueType::Empty:
-      return kFalse;
-    case ValueType::Truth:
-      return value.truth();
+    case ValueType::Empty: return kFalse;
+    case ValueType::Truth: return value.truth();
     case ValueType::Text:
       if (equalsIgnoringCase(trimBlanks(value.text()), "True")) return kTrue;
       if (equalsIgnoringCase(trimBlanks(value.text()), "False")) return kFalse;
       return toDouble(value) != 0.0 ? kTrue : kFalse;
     case ValueType::Int16:
     case ValueType::Int32:
-    case ValueType::Double:
-      return toDouble(value) != 0.0 ? kTrue : kFalse;
+    case ValueType::Double: return toDouble(value) != 0.0 ? kTrue : kFalse;
     case ValueType::Missing:
-    case ValueType::Object:
-      break;
+    case ValueType::Object: break;
   }
   raiseTypeMismatch();
 }

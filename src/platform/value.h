@@ -58,8 +58,7 @@ class Value {
   friend bool operator==(const Value&, const Value&) = default;
 
  private:
-  std::variant<std::monostate, MissingArgument, TruthValue, std::int16_t, std::int32_t, double,
-               std::string, ObjectRef>
+  std::variant<std::monostate, MissingArgument, TruthValue, std::int16_t, std::int32_t, double, std::string, ObjectRef>
       data_;
 };
 

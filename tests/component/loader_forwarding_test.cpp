@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "component/tavrin_popup.h"
-#include "menudata/menu_errors.h"
 #include "member_calls.h"
+#include "menudata/menu_errors.h"
 #include "platform/error.h"
 
 namespace tavrin::component {
@@ -73,13 +73,11 @@ class RecordingServer final : public platform::Object {
 TEST(Loaders, MapVirtualPathsThroughTheServerThisInstanceHolds) {
   TavrinPopUp popUp;
   // Unbound, there is no server to map the path with.
-  EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromXMLFile", "/menus/site.xml"); }),
-            platform::errnum::kObjectRequired);
+  EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromXMLFile", "/menus/site.xml"); }), platform::errnum::kObjectRequired);
 
   const auto server = std::make_shared<RecordingServer>();
   testing::invokeAs(popUp, "m_Server", platform::kPutRef, ObjectRef(server));
-  EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromXMLFile", "/menus/site.xml"); }),
-            menudata::kErrorInvalidXml);
+  EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromXMLFile", "/menus/site.xml"); }), menudata::kErrorInvalidXml);
   EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromTextFile", "/menus/site.txt", "|"); }),
             menudata::kErrorFileNotFound);
   EXPECT_EQ(server->mapped, (std::vector<std::string>{"/menus/site.xml", "/menus/site.txt"}));

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "support/raised_error.h"
 #include "platform/object.h"
+#include "support/raised_error.h"
 
 namespace tavrin::component::testing {
 

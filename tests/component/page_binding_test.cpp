@@ -80,8 +80,7 @@ TEST(OnStartPage, KeepsResponseRequestAndServerReadInThatOrder) {
   EXPECT_EQ(popUp.response(), context->response.object());
   EXPECT_EQ(popUp.request(), context->request.object());
   EXPECT_EQ(popUp.server(), context->server.object());
-  const std::vector<Value FakeContext::*> order{&FakeContext::response, &FakeContext::request,
-                                                &FakeContext::server};
+  const std::vector<Value FakeContext::*> order{&FakeContext::response, &FakeContext::request, &FakeContext::server};
   EXPECT_EQ(context->reads, order);
 }
 
@@ -182,9 +181,12 @@ TEST(Methods, TakeTheArgumentCountsOfTheTypeLibrary) {
     std::vector<std::size_t> refused;
   };
   const Case cases[] = {
-      {"loadDataFromXMLFile", {1}, {0, 2}},       {"loadDataFromXMLObject", {1}, {0, 2}},
-      {"loadDataFromXMLString", {1}, {0, 2}},     {"loadDataFromTextFile", {1, 2}, {0, 3}},
-      {"loadDataFromTextString", {1, 2}, {0, 3}}, {"insertJS", {0}, {1}},
+      {"loadDataFromXMLFile", {1}, {0, 2}},
+      {"loadDataFromXMLObject", {1}, {0, 2}},
+      {"loadDataFromXMLString", {1}, {0, 2}},
+      {"loadDataFromTextFile", {1, 2}, {0, 3}},
+      {"loadDataFromTextString", {1, 2}, {0, 3}},
+      {"insertJS", {0}, {1}},
       {"insertMenu", {0}, {1}},
   };
   for (const Case& c : cases) {

@@ -11,12 +11,12 @@
 namespace tavrin::component {
 namespace {
 
+using platform::TruthValue;
+using platform::Value;
 using platform::errnum::kNotSupported;
 using platform::errnum::kOverflow;
 using platform::errnum::kTypeMismatch;
 using platform::errnum::kWrongArguments;
-using platform::TruthValue;
-using platform::Value;
 using testing::errorOf;
 using testing::put;
 
@@ -44,15 +44,14 @@ const PropertyCase kProperties[] = {
     {"XMLCommentTag", [](const Settings& s) { return Value(s.tags.comment); }, "COMMENT", kText, kText},
     {"XMLUserDataTag", [](const Settings& s) { return Value(s.tags.userData); }, "USERDATA", kText, kText},
     {"JsPath", [](const Settings& s) { return Value(s.output.jsPath); }, "", kText, kText},
-    {"ImagesPath", [](const Settings& s) { return Value(s.output.imagesPath); }, "/Tavrin/Popup/Images/", kText,
-     kText},
+    {"ImagesPath", [](const Settings& s) { return Value(s.output.imagesPath); }, "/Tavrin/Popup/Images/", kText, kText},
     {"MenuDirection", [](const Settings& s) { return Value(s.output.menuDirection); }, "HORIZONTAL", "vertical",
      "vertical"},
-    {"MenuShowPopupOnClick", [](const Settings& s) { return Value(s.output.menuShowPopupOnClick); },
-     platform::kFalse, TruthValue{5}, TruthValue{5}},
+    {"MenuShowPopupOnClick", [](const Settings& s) { return Value(s.output.menuShowPopupOnClick); }, platform::kFalse,
+     TruthValue{5}, TruthValue{5}},
     {"name", [](const Settings& s) { return Value(s.output.name); }, "popupMenu1", kText, kText},
-    {"MenuChildOverLap", [](const Settings& s) { return Value(s.output.menuChildOverLap); }, std::int16_t{0},
-     "-3", std::int16_t{-3}},
+    {"MenuChildOverLap", [](const Settings& s) { return Value(s.output.menuChildOverLap); }, std::int16_t{0}, "-3",
+     std::int16_t{-3}},
     {"MenuChildOffset", [](const Settings& s) { return Value(s.output.menuChildOffset); }, std::int16_t{0},
      std::int32_t{32767}, std::int16_t{32767}},
     {"MenuIconRight", [](const Settings& s) { return Value(s.output.menuIconRight); }, "", kText, kText},
@@ -73,20 +72,18 @@ const PropertyCase kProperties[] = {
     {"PopupIconRight", [](const Settings& s) { return Value(s.output.popupIconRight); }, "", kText, kText},
     {"PopupIconLeft", [](const Settings& s) { return Value(s.output.popupIconLeft); }, "", kText, kText},
     {"PopupExpandedIcon", [](const Settings& s) { return Value(s.output.popupExpandedIcon); }, "", kText, kText},
-    {"PopupPadding", [](const Settings& s) { return Value(s.output.popupPadding); }, std::int16_t{0},
-     std::int16_t{9}, std::int16_t{9}},
-    {"PopupSpacing", [](const Settings& s) { return Value(s.output.popupSpacing); }, std::int16_t{0},
-     std::int16_t{10}, std::int16_t{10}},
-    {"PopupBorder", [](const Settings& s) { return Value(s.output.popupBorder); }, std::int16_t{0},
-     std::int16_t{11}, std::int16_t{11}},
-    {"JsEventItemOnMouseover", [](const Settings& s) { return Value(s.output.jsEventItemOnMouseover); }, "",
-     kText, kText},
-    {"JsEventItemOnClick", [](const Settings& s) { return Value(s.output.jsEventItemOnClick); }, "", kText,
+    {"PopupPadding", [](const Settings& s) { return Value(s.output.popupPadding); }, std::int16_t{0}, std::int16_t{9},
+     std::int16_t{9}},
+    {"PopupSpacing", [](const Settings& s) { return Value(s.output.popupSpacing); }, std::int16_t{0}, std::int16_t{10},
+     std::int16_t{10}},
+    {"PopupBorder", [](const Settings& s) { return Value(s.output.popupBorder); }, std::int16_t{0}, std::int16_t{11},
+     std::int16_t{11}},
+    {"JsEventItemOnMouseover", [](const Settings& s) { return Value(s.output.jsEventItemOnMouseover); }, "", kText,
      kText},
-    {"JsEventFolderOnMouseover", [](const Settings& s) { return Value(s.output.jsEventFolderOnMouseover); }, "",
-     kText, kText},
-    {"JsEventFolderOnClick", [](const Settings& s) { return Value(s.output.jsEventFolderOnClick); }, "", kText,
+    {"JsEventItemOnClick", [](const Settings& s) { return Value(s.output.jsEventItemOnClick); }, "", kText, kText},
+    {"JsEventFolderOnMouseover", [](const Settings& s) { return Value(s.output.jsEventFolderOnMouseover); }, "", kText,
      kText},
+    {"JsEventFolderOnClick", [](const Settings& s) { return Value(s.output.jsEventFolderOnClick); }, "", kText, kText},
     {"StylePrefix", [](const Settings& s) { return Value(s.output.stylePrefix); }, "", kText, kText},
 };
 

@@ -123,12 +123,9 @@ TEST(TypeLibrary, PropertyHelpNamesKindAndDefault) {
     const char* help;
   };
   const Case cases[] = {
-      {4, "text; default \"HREF\""},
-      {13, "text; default empty"},
-      {16, "truth value; default false"},
-      {17, "text; default \"popupMenu1\""},
-      {18, "16-bit integer; default 0"},
-      {28, "16-bit integer, kept as a double; default 500"},
+      {4, "text; default \"HREF\""},      {13, "text; default empty"},
+      {16, "truth value; default false"}, {17, "text; default \"popupMenu1\""},
+      {18, "16-bit integer; default 0"},  {28, "16-bit integer, kept as a double; default 500"},
       {35, "text; default empty"},
   };
   for (const Case& c : cases) EXPECT_EQ(tavrinPopUpInterface().members[c.slot].help, c.help) << c.slot;

@@ -25,12 +25,14 @@ TEST_F(HostProgramTest, AMenuFromAnXmlFileGivesTheScriptBlockAndAMatchingBar) {
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string block = result.out.substr(0, result.out.find('|'));
   EXPECT_TRUE(block.starts_with("<SCRIPT language='javascript1.2' src='/TavrinPopUp.js'>\r\n</SCRIPT>\r\n"));
-  EXPECT_TRUE(block.ends_with(
-      "popupMenu1.StylePrefix='';\r\n\r\n"
-      "popupMenu1.arMenu1 = new Array (\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"Tools\",\"\",\"\",\"\",\"\",\"\",\"\",1)\r\n"
-      "popupMenu1.arMenu1_1 = new Array (\"Rakes\",\"\",\"\",\"\",\"\",\"\",\"\",0)\r\n"
-      "popupMenu1.arMenu2 = new Array (\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"FAQ\",\"\",\"\",\"\",\"\",\"\",\"\",0)\r\n"
-      "</SCRIPT>\r\n"))
+  EXPECT_TRUE(
+      block.ends_with("popupMenu1.StylePrefix='';\r\n\r\n"
+                      "popupMenu1.arMenu1 = new Array "
+                      "(\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"Tools\",\"\",\"\",\"\",\"\",\"\",\"\",1)\r\n"
+                      "popupMenu1.arMenu1_1 = new Array (\"Rakes\",\"\",\"\",\"\",\"\",\"\",\"\",0)\r\n"
+                      "popupMenu1.arMenu2 = new Array "
+                      "(\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"FAQ\",\"\",\"\",\"\",\"\",\"\",\"\",0)\r\n"
+                      "</SCRIPT>\r\n"))
       << block;
   // The bar opens popup k of folder cell k, and the arrays above are numbered alike.
   const std::string bar = result.out.substr(result.out.find('|') + 1);
@@ -46,7 +48,8 @@ TEST_F(HostProgramTest, WithoutAMenuTheBlockStopsAtErrorThree) {
             "<% menu.insertJS %>after");
   const HostRun result = run({"run", "page.asp", "--url", "/shop/page.asp"});
   EXPECT_TRUE(result.out.ends_with("popupMenu1.StylePrefix='';\r\n\r\n")) << result.out;
-  EXPECT_EQ(result.err, "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \n/shop/page.asp, line 2\n");
+  EXPECT_EQ(result.err,
+            "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \n/shop/page.asp, line 2\n");
   EXPECT_EQ(result.status, 1);
 }
 
@@ -54,12 +57,14 @@ TEST_F(HostProgramTest, ADocumentThePageLoadedItselfIsAdopted) {
   writeFile(site / "page.asp",
             "<%\r\n"
             "Set doc = Server.CreateObject(\"Microsoft.XMLDOM\")\r\n"
-            "ok = doc.loadXML(\"" + std::string(kMenu) + "\")\r\n"
-            "Set menu = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\n"
-            "menu.loadDataFromXMLObject doc\r\n"
-            "menu.insertJS\r\n"
-            "menu.insertMenu\r\n"
-            "%><%= ok %>");
+            "ok = doc.loadXML(\"" +
+                std::string(kMenu) +
+                "\")\r\n"
+                "Set menu = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\n"
+                "menu.loadDataFromXMLObject doc\r\n"
+                "menu.insertJS\r\n"
+                "menu.insertMenu\r\n"
+                "%><%= ok %>");
   const HostRun result = run({"run", "page.asp"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("popupMenu1.arMenu1_1 = new Array (\"Rakes\""), std::string::npos);

@@ -10,14 +10,14 @@ TEST_F(HostProgramTest, WritesTheResponseByteForByte) {
             "<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>|<%= Server.MapPath(\"menus\\main.xml\") %>\r\n"
             "<% Response.Write \"a\" & vbCrLf & \"b\" %>\r");
   const HostRun result = run({"run", "shop/page.asp", "--root", ".", "--url", "/shop/page.asp", "--user-agent=UA x"});
-  EXPECT_EQ(result.out, "\r\n<p>\xC3\xA9</p>\nUA x|" + (site / "shop/menus/main.xml").string() +
-                            "\r\na\r\nb\r");
+  EXPECT_EQ(result.out, "\r\n<p>\xC3\xA9</p>\nUA x|" + (site / "shop/menus/main.xml").string() + "\r\na\r\nb\r");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(HostProgramTest, UsesItsDefaultsAndReadsStandardInput) {
-  const HostRun result = run({"run", "-"}, "<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>|<%= Server.MapPath(\"x\") %>");
+  const HostRun result =
+      run({"run", "-"}, "<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>|<%= Server.MapPath(\"x\") %>");
   EXPECT_EQ(result.out, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)|" + (site / "x").string());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(run({"run", "-", "--user-agent", ""}, "[<%= Request.ServerVariables(\"HTTP_USER_AGENT\") %>]").out, "[]");

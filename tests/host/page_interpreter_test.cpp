@@ -99,8 +99,8 @@ ObjectRef createProbe() { return std::make_shared<Probe>(); }
 class PageInterpreterTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    platform::ClassRegistry::instance().add(
-        {"Test.Probe", platform::Guid{}, "Apartment", nullptr, &platform::BuiltinFactory<&createProbe>::getClassObject});
+    platform::ClassRegistry::instance().add({"Test.Probe", platform::Guid{}, "Apartment", nullptr,
+                                             &platform::BuiltinFactory<&createProbe>::getClassObject});
   }
   static void TearDownTestSuite() { platform::ClassRegistry::instance().remove("Test.Probe"); }
   void SetUp() override { probeLog.clear(); }
@@ -153,12 +153,13 @@ TEST_F(PageInterpreterTest, RunsEveryStatementForm) {
 }
 
 TEST_F(PageInterpreterTest, PassesLeftOutArgumentsAsMissing) {
-  serve("<% Set p = CreateObject(\"Test.Probe\")\r\n"
-        "p.Describe 1, , \"c\"\r\n"
-        "p.Describe , 2\r\n"
-        "p.Describe 1,\r\n"
-        "p.Describe(Empty, Nothing)\r\n"
-        "x = p.Describe(, 32768, 0.5) %>");
+  serve(
+      "<% Set p = CreateObject(\"Test.Probe\")\r\n"
+      "p.Describe 1, , \"c\"\r\n"
+      "p.Describe , 2\r\n"
+      "p.Describe 1,\r\n"
+      "p.Describe(Empty, Nothing)\r\n"
+      "x = p.Describe(, 32768, 0.5) %>");
   EXPECT_FALSE(failure);
   EXPECT_EQ(probeLog, (std::vector<std::string>{"call(int16 1, missing, text c)", "call(missing, int16 2)",
                                                 "call(int16 1, missing)", "call(empty, Nothing)",
@@ -175,10 +176,11 @@ TEST_F(PageInterpreterTest, NamesIgnoreCaseAndUndefinedVariablesReadEmpty) {
 }
 
 TEST_F(PageInterpreterTest, BindsServerCreatedObjectsOnlyAndEndsThemInCreationOrder) {
-  serve("<% Set a = Server.CreateObject(\"Test.Probe\") : a.Title = \"a\"\r\n"
-        "Set free = CreateObject(\"Test.Probe\") : free.Title = \"free\"\r\n"
-        "Set b = Server.CreateObject(\"test.probe\") : b.Title = \"b\"\r\n"
-        "Set a = Nothing : Set b = Nothing %>");
+  serve(
+      "<% Set a = Server.CreateObject(\"Test.Probe\") : a.Title = \"a\"\r\n"
+      "Set free = CreateObject(\"Test.Probe\") : free.Title = \"free\"\r\n"
+      "Set b = Server.CreateObject(\"test.probe\") : b.Title = \"b\"\r\n"
+      "Set a = Nothing : Set b = Nothing %>");
   EXPECT_FALSE(failure);
   EXPECT_EQ(sink.text(), "[bound][bound]");
   EXPECT_EQ(probeLog, (std::vector<std::string>{"OnStartPage", "OnStartPage", "OnEndPage a", "OnEndPage b"}));
@@ -202,8 +204,8 @@ TEST_F(PageInterpreterTest, ReportsTheLineOnWhichTheFailingStatementStarts) {
   };
   const Case cases[] = {
       {"after text lines", "a\r\nb\r\n<% x = 1\r\n\r\nSet y = \"text\" %>", 5, platform::errnum::kObjectRequired},
-      {"statement spread over continuation lines",
-       "<%\r\nx = 1 _\r\n & 2\r\nResponse.Write _\r\n Response %>", 4, platform::errnum::kTypeMismatch},
+      {"statement spread over continuation lines", "<%\r\nx = 1 _\r\n & 2\r\nResponse.Write _\r\n Response %>", 4,
+       platform::errnum::kTypeMismatch},
       {"after an expression block on the same line", "<%= 1 %><% q.Go %>", 1, platform::errnum::kObjectRequired},
       {"in an expression block", "x\r\n\r\n<%= Chr(-1) %>", 3, scripterr::kInvalidArgument},
       {"unknown class", "\r\n<% Set o = Server.CreateObject(\"No.Such\") %>", 2, platform::errnum::kInvalidClassString},

@@ -12,10 +12,14 @@ using platform::ValueType;
 std::string escaped(const std::string& text) {
   std::string result = "\"";
   for (char c : text) {
-    if (c == '\r') result += "\\r";
-    else if (c == '\n') result += "\\n";
-    else if (c == '\t') result += "\\t";
-    else result += c;
+    if (c == '\r')
+      result += "\\r";
+    else if (c == '\n')
+      result += "\\n";
+    else if (c == '\t')
+      result += "\\t";
+    else
+      result += c;
   }
   return result + "\"";
 }
@@ -105,8 +109,7 @@ TEST(PageParser, ReadsTextBlocksAndExpressions) {
   const Case cases[] = {
       {"text only", "<p>hi</p>\r\n", "1: text \"<p>hi</p>\\r\\n\"\n"},
       {"empty page", "", ""},
-      {"directive ignored, its line break kept", "<%@ CodePage=65001 %>\r\n<p>",
-       "1: text \"\\r\\n<p>\"\n"},
+      {"directive ignored, its line break kept", "<%@ CodePage=65001 %>\r\n<p>", "1: text \"\\r\\n<p>\"\n"},
       {"expression block", "a\n<%= x %>b", "1: text \"a\\n\"\n2: write x\n2: text \"b\"\n"},
       {"expression after line breaks", "<%=\n\n  x\n%>", "3: write x\n"},
       {"empty code block", "<%%>|<%\n%>", "1: text \"|\"\n"},
@@ -172,8 +175,8 @@ TEST(PageParser, CountsLinesOverTheWholeFile) {
       {"separated by colons", "<% a = 1 : b = 2\r\n c = 3 %>", "1: let a = 1%\n1: let b = 2%\n2: let c = 3%\n"},
       {"after text lines", "x\r\ny\r\n<% a = 1\r\n\r\nb = 2 %>",
        "1: text \"x\\r\\ny\\r\\n\"\n3: let a = 1%\n5: let b = 2%\n"},
-      {"continuation keeps the first line",
-       "<% a = \"x\" _\r\n  & \"y\" _ \r\n  & \"z\"\r\nb = 1 %>", "1: let a = (\"x\" & \"y\" & \"z\")\n4: let b = 1%\n"},
+      {"continuation keeps the first line", "<% a = \"x\" _\r\n  & \"y\" _ \r\n  & \"z\"\r\nb = 1 %>",
+       "1: let a = (\"x\" & \"y\" & \"z\")\n4: let b = 1%\n"},
       {"comments", "<% ' note\r\na = 1 ' why\r\nRem a remark\r\nb = 2 : Rem another\r\nRemark = 3 %>",
        "2: let a = 1%\n4: let b = 2%\n5: let remark = 3%\n"},
       {"comment ends at the block", "<% a = 1 ' note %>t", "1: let a = 1%\n1: text \"t\"\n"},

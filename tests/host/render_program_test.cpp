@@ -63,9 +63,10 @@ TEST_F(RenderTest, WritesAWholePageWithTheClientFilesBesideIt) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
   const std::string page = readFile(site / "out/site/index.html");
-  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>menu.xml</title>\r\n"
-                               "<link rel=\"stylesheet\" href=\"./TavrinPopUp.css\">\r\n</head>\r\n<body>\r\n"
-                               "<SCRIPT language='javascript1.2' src='./TavrinPopUp.js'>\r\n"))
+  EXPECT_TRUE(
+      page.starts_with("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>menu.xml</title>\r\n"
+                       "<link rel=\"stylesheet\" href=\"./TavrinPopUp.css\">\r\n</head>\r\n<body>\r\n"
+                       "<SCRIPT language='javascript1.2' src='./TavrinPopUp.js'>\r\n"))
       << page;
   EXPECT_TRUE(page.ends_with("</TABLE>\r\n</body>\r\n</html>\r\n")) << page;
   for (const char* name : {"TavrinPopUp.js", "TavrinPopUp.css"}) {

@@ -35,7 +35,8 @@ class HostileSite {
  public:
   explicit HostileSite(const fs::path& root)
       : root_(root),
-        page_(platform::makePage(sink_, {root.string(), "/default.asp"}, {{"HTTP_USER_AGENT", kInternetExplorerOnWindows}})),
+        page_(platform::makePage(sink_, {root.string(), "/default.asp"},
+                                 {{"HTTP_USER_AGENT", kInternetExplorerOnWindows}})),
         request_(page_.request),
         response_(page_.response),
         server_(page_.server) {
@@ -106,8 +107,8 @@ const std::string kTenMegabyteTitle(10u << 20, 't');
 struct HostileCase {
   const char* label;
   std::function<void(HostileSite&)> act;
-  std::uint32_t error;         // the number raised; 0 when the output is the answer
-  std::string outputHolds;     // when no error is raised
+  std::uint32_t error;      // the number raised; 0 when the output is the answer
+  std::string outputHolds;  // when no error is raised
   std::string outputLacks = std::string(kSecret);
 };
 
@@ -159,9 +160,11 @@ TEST(HostileInput, EndsInAClearErrorOrTheRightOutput) {
          s.insertMenu();
        },
        0, ">Caf\xC3\xA9</TD>"},
-      {"NUL character inside an XML text", [](HostileSite& s) { s.loadXmlString("<TREE><ITEM><TITLE>a\0b</TITLE></ITEM></TREE>"s); },
+      {"NUL character inside an XML text",
+       [](HostileSite& s) { s.loadXmlString("<TREE><ITEM><TITLE>a\0b</TITLE></ITEM></TREE>"s); },
        menudata::kErrorInvalidXml, ""},
-      {"NUL character as a reference in XML", [](HostileSite& s) { s.loadXmlString("<TREE><ITEM><TITLE>a&#0;b</TITLE></ITEM></TREE>"); },
+      {"NUL character as a reference in XML",
+       [](HostileSite& s) { s.loadXmlString("<TREE><ITEM><TITLE>a&#0;b</TITLE></ITEM></TREE>"); },
        menudata::kErrorInvalidXml, ""},
       {"NUL character inside a text menu",
        [](HostileSite& s) {
@@ -169,8 +172,8 @@ TEST(HostileInput, EndsInAClearErrorOrTheRightOutput) {
          s.insertMenu();
        },
        0, ">a\0b</TD>"s},
-      {"level of 40000", [](HostileSite& s) { s.loadTextString("1;Home\r\n40000;Deep\r\n"); }, platform::errnum::kOverflow,
-       ""},
+      {"level of 40000", [](HostileSite& s) { s.loadTextString("1;Home\r\n40000;Deep\r\n"); },
+       platform::errnum::kOverflow, ""},
       {"XML path climbing above the root", [](HostileSite& s) { s.loadXmlFile("/../../etc/passwd"); },
        platform::errnum::kPathFileAccess, ""},
       {"text path climbing above the root", [](HostileSite& s) { s.loadTextFile("menus/../../secret.txt"); },

@@ -43,8 +43,7 @@ class TextLoadersTest : public ::testing::Test {
  protected:
   MenuData data;
   TagNames tags;
-  platform::ObjectRef server =
-      std::make_shared<platform::Server>(platform::SiteLocation{kDataDir, "/default.asp"});
+  platform::ObjectRef server = std::make_shared<platform::Server>(platform::SiteLocation{kDataDir, "/default.asp"});
 
   void loadFile(std::string_view path, const Value& separator = kNoSeparator) {
     loadTextFile(data, tags, server, path, separator);
@@ -87,8 +86,8 @@ TEST_F(TextLoadersTest, ReadsFilesInEveryEncodingAlike) {
       "<TREE><ITEM><TITLE>Caf\u00e9</TITLE><HREF>/cafe.asp</HREF>"
       "<ITEM><TITLE>Cr\u00e8me br\u00fbl\u00e9e</TITLE></ITEM></ITEM>"
       "<ITEM><TITLE>Prix 5 \u20ac</TITLE></ITEM></TREE>";
-  for (const char* name : {"cafe-utf8.txt", "cafe-utf8-bom.txt", "cafe-utf16le-bom.txt", "cafe-utf16be-bom.txt",
-                           "cafe-windows1252.txt"}) {
+  for (const char* name :
+       {"cafe-utf8.txt", "cafe-utf8-bom.txt", "cafe-utf16le-bom.txt", "cafe-utf16be-bom.txt", "cafe-windows1252.txt"}) {
     SCOPED_TRACE(name);
     loadFile(std::string("/text/") + name);
     EXPECT_EQ(held(), expected);

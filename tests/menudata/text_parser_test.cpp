@@ -147,8 +147,7 @@ TEST(ParseTextData, ReadsAtMost32767Lines) {
 
   // The lines are cut before anything is built.
   platform::xml::Tree tooLong;
-  EXPECT_EQ(errorOf([&] { parseTextData(tooLong, repeated("1;x\r\n", 32768), ";", {}); }).number,
-            errnum::kOverflow);
+  EXPECT_EQ(errorOf([&] { parseTextData(tooLong, repeated("1;x\r\n", 32768), ";", {}); }).number, errnum::kOverflow);
   EXPECT_EQ(tooLong.documentElement(), platform::xml::kNoNode);
 }
 

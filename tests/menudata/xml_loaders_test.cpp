@@ -83,8 +83,7 @@ TEST_F(XmlLoaders, ReportsErrorsAndKeepsOrReplacesTheHeldDocument) {
   for (const Case& c : cases) {
     const ObjectRef previous = platform::createObject("Microsoft.XMLDOM");
     data_.document = previous;
-    EXPECT_EQ(errorNumberOf([&] { loadXmlFile(data_, c.bound ? server_ : nullptr, c.path); }), c.error)
-        << c.label;
+    EXPECT_EQ(errorNumberOf([&] { loadXmlFile(data_, c.bound ? server_ : nullptr, c.path); }), c.error) << c.label;
     EXPECT_EQ(data_.document != previous, c.documentReplaced) << c.label;
     if (c.documentReplaced) {
       EXPECT_EQ(platform::getProperty(data_.document, "documentElement"), platform::Value(ObjectRef()))

@@ -20,8 +20,14 @@ TEST(EscapeJsText, QuotesWhatWouldBreakAStringLiteralOrTheScriptBlock) {
       {"trailing backslash", "images\\", "images\\\\"},
       {"line breaks", "a\r\nb", "a\\r\\nb"},
       {"nul", std::string_view("a\0b", 3), "a\\u0000b"},
-      {"line separator", "a\xE2\x80\xA8" "b", "a\\u2028b"},
-      {"paragraph separator", "a\xE2\x80\xA9" "b", "a\\u2029b"},
+      {"line separator",
+       "a\xE2\x80\xA8"
+       "b",
+       "a\\u2028b"},
+      {"paragraph separator",
+       "a\xE2\x80\xA9"
+       "b",
+       "a\\u2029b"},
       {"other E2 sequence kept", "\xE2\x82\xAC", "\xE2\x82\xAC"},
       {"closing tag", "</SCRIPT>", "<\\/SCRIPT>"},
       {"comment opener", "<!--<script>", "<\\!--<script>"},

@@ -76,7 +76,11 @@ TEST(MenuBarHandlers, FolderFamiliesFollowShowOnClickAndPersonalStyle) {
       {"any non-zero truth value counts", folder(2), [](OutputSettings& s) { s.menuShowPopupOnClick = {1}; },
        concat("MenuFolderOnClick", kFolderArgs2), concat("MenuFolderOnMouseOver", kFolderArgs2, "self.status=''; "),
        concat("MenuFolderOnMouseOut", kFolderArgs2, "self.status=''; ")},
-      {"own name and StylePrefix", folder(7), [](OutputSettings& s) { s.name = "nav"; s.stylePrefix = "x"; },
+      {"own name and StylePrefix", folder(7),
+       [](OutputSettings& s) {
+         s.name = "nav";
+         s.stylePrefix = "x";
+       },
        "MenuFolderOnClickDefault(this, event, 'nav', 'nav_elMenu7'); ",
        "MenuFolderOnMouseOverDefault(this, event, 'nav', 'nav_elMenu7'); self.status=''; ",
        "MenuFolderOnMouseOutDefault(this, event, 'nav', 'nav_elMenu7'); self.status=''; "},

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/raised_error.h"
 #include "menu_fixture.h"
 #include "platform/error.h"
 #include "platform/object.h"
+#include "support/raised_error.h"
 
 namespace tavrin::output {
 namespace {
@@ -180,7 +180,8 @@ TEST_F(MenuBarTest, OuterTableTakesTheNumericSettings) {
   page.settings.menuPadding = -1;
   page.settings.menuSpacing = 32767;
   page.settings.menuBorder = -32768;
-  EXPECT_EQ(bar("<T><ITEM/></T>").front(), "<TABLE class='Menu' cellPadding='-1' cellSpacing='32767' border='-32768' >\r\n");
+  EXPECT_EQ(bar("<T><ITEM/></T>").front(),
+            "<TABLE class='Menu' cellPadding='-1' cellSpacing='32767' border='-32768' >\r\n");
 }
 
 TEST_F(MenuBarTest, ClassNamesByKindAndStylePrefix) {
@@ -204,24 +205,24 @@ TEST_F(MenuBarTest, ClassNamesByKindAndStylePrefix) {
        "xMenuFolderIconRight"},
       {"link item with style", "<ITEM><HREF>/a</HREF><STYLE>Blue</STYLE></ITEM>", "", "BlueItem", "BlueItemIconLeft",
        "BlueItemText", "BlueItemIconRight"},
-      {"link item with style, prefix outside only", "<ITEM><HREF>/a</HREF><STYLE>Blue</STYLE></ITEM>", "x",
-       "xBlueItem", "BlueItemIconLeft", "BlueItemText", "BlueItemIconRight"},
+      {"link item with style, prefix outside only", "<ITEM><HREF>/a</HREF><STYLE>Blue</STYLE></ITEM>", "x", "xBlueItem",
+       "BlueItemIconLeft", "BlueItemText", "BlueItemIconRight"},
       {"link item", "<ITEM><HREF>/a</HREF></ITEM>", "", "MenuItem", "MenuItemIconLeft", "MenuItemText",
        "MenuItemIconRight"},
       {"link item, prefix", "<ITEM><HREF>/a</HREF></ITEM>", "x", "xMenuItem", "xMenuItemIconLeft", "xMenuItemText",
        "xMenuItemIconRight"},
       {"empty href element is a link", "<ITEM><HREF/></ITEM>", "", "MenuItem", "MenuItemIconLeft", "MenuItemText",
        "MenuItemIconRight"},
-      {"disabled item with style", "<ITEM><STYLE>Blue</STYLE></ITEM>", "", "BlueItemDisable",
-       "BlueItemIconLeftDisable", "BlueItemTextDisable", "BlueItemIconRightDisable"},
+      {"disabled item with style", "<ITEM><STYLE>Blue</STYLE></ITEM>", "", "BlueItemDisable", "BlueItemIconLeftDisable",
+       "BlueItemTextDisable", "BlueItemIconRightDisable"},
       {"disabled item with style, prefix outside only", "<ITEM><STYLE>Blue</STYLE></ITEM>", "x", "xBlueItemDisable",
        "BlueItemIconLeftDisable", "BlueItemTextDisable", "BlueItemIconRightDisable"},
       {"disabled item", "<ITEM><TITLE>t</TITLE></ITEM>", "", "MenuItemDisable", "MenuItemIconLeftDisable",
        "MenuItemTextDisable", "MenuItemIconRightDisable"},
-      {"disabled item, prefix", "<ITEM/>", "x", "xMenuItemDisable", "xMenuItemIconLeftDisable",
-       "xMenuItemTextDisable", "xMenuItemIconRightDisable"},
-      {"empty style element is no style", "<ITEM><STYLE/><HREF>/a</HREF></ITEM>", "x", "xMenuItem",
-       "xMenuItemIconLeft", "xMenuItemText", "xMenuItemIconRight"},
+      {"disabled item, prefix", "<ITEM/>", "x", "xMenuItemDisable", "xMenuItemIconLeftDisable", "xMenuItemTextDisable",
+       "xMenuItemIconRightDisable"},
+      {"empty style element is no style", "<ITEM><STYLE/><HREF>/a</HREF></ITEM>", "x", "xMenuItem", "xMenuItemIconLeft",
+       "xMenuItemText", "xMenuItemIconRight"},
   };
   for (const Case& c : cases) {
     page.settings.stylePrefix = c.stylePrefix;
@@ -332,9 +333,9 @@ TEST_F(MenuBarTest, IconsFromTheItemOrTheSettings) {
 TEST_F(MenuBarTest, TitlesStayMarkupAndReachTheHooksEscaped) {
   page.settings.jsEventItemOnClick = "onItem";
   page.settings.jsEventFolderOnMouseover = "onOver";
-  const std::vector<Cell> cells = cellsOf(bar(
-      "<T><ITEM><TITLE>Today's &lt;b&gt;offers&lt;/b&gt;</TITLE></ITEM>"
-      "<ITEM><TITLE>Tom's</TITLE><ITEM/></ITEM></T>"));
+  const std::vector<Cell> cells =
+      cellsOf(bar("<T><ITEM><TITLE>Today's &lt;b&gt;offers&lt;/b&gt;</TITLE></ITEM>"
+                  "<ITEM><TITLE>Tom's</TITLE><ITEM/></ITEM></T>"));
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells[0].title, "Today's <b>offers</b>");
   EXPECT_NE(cells[0].onClick.find("elm.title='Today\\'s <b>offers<\\/b>';"), std::string::npos) << cells[0].onClick;
@@ -348,8 +349,8 @@ TEST_F(MenuBarTest, TitlesStayMarkupAndReachTheHooksEscaped) {
 TEST_F(MenuBarTest, DoubleQuotesInHandlersDoNotEndTheAttribute) {
   page.settings.name = "my\"menu";
   page.settings.jsEventFolderOnClick = "onFolder";
-  const std::vector<std::string> pieces = bar(
-      "<T><ITEM><TITLE>Say \"hi\"</TITLE><HREF>/a?b=\"c\"</HREF><IMG>x\".gif</IMG><ITEM/></ITEM></T>");
+  const std::vector<std::string> pieces =
+      bar("<T><ITEM><TITLE>Say \"hi\"</TITLE><HREF>/a?b=\"c\"</HREF><IMG>x\".gif</IMG><ITEM/></ITEM></T>");
   const Cell cell = cellsOf(pieces).at(0);
   // The cell id is the setting as it stands; inside the handlers every quote is an entity.
   EXPECT_EQ(pieces[2], "<TD id = \"_elMenu1my\"menu\"");

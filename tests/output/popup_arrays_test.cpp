@@ -7,8 +7,8 @@
 #include "foreign_document.h"
 #include "menu_fixture.h"
 #include "menudata/menu_errors.h"
-#include "support/raised_error.h"
 #include "platform/error.h"
+#include "support/raised_error.h"
 
 namespace tavrin::output {
 namespace {
@@ -66,20 +66,18 @@ TEST(PopupArrays, NumbersFoldersAndPositionsAsTheMenuBarDoes) {
   const Case cases[] = {
       {"no item child at all", "<TREE><TITLE>x</TITLE></TREE>", ""},
       {"items without children", "<TREE><ITEM/><ITEM><TITLE>a</TITLE></ITEM></TREE>", ""},
-      {"plain, folder, plain, folder",
-       "<TREE><ITEM/><ITEM><ITEM/></ITEM><ITEM/><ITEM><ITEM/></ITEM></TREE>",
-       "popupMenu1.arMenu1 = new Array (" + leadIn + empty7 + "\"\",0)\r\n" +
-           "popupMenu1.arMenu2 = new Array (" + leadIn + empty7 + "\"\",0)\r\n"},
+      {"plain, folder, plain, folder", "<TREE><ITEM/><ITEM><ITEM/></ITEM><ITEM/><ITEM><ITEM/></ITEM></TREE>",
+       "popupMenu1.arMenu1 = new Array (" + leadIn + empty7 + "\"\",0)\r\n" + "popupMenu1.arMenu2 = new Array (" +
+           leadIn + empty7 + "\"\",0)\r\n"},
       {"first and third of a nested list are folders",
        "<TREE><ITEM><ITEM><ITEM/></ITEM><ITEM/><ITEM><ITEM><ITEM/></ITEM></ITEM></ITEM></TREE>",
-       "popupMenu1.arMenu1 = new Array (" + leadIn + empty7 + "\"\",1," + empty7 + "\"\",0," + empty7 +
-           "\"\",1)\r\n" + "popupMenu1.arMenu1_1 = new Array (" + empty7 + "\"\",0)\r\n" +
-           "popupMenu1.arMenu1_3 = new Array (" + empty7 + "\"\",1)\r\n" +
-           "popupMenu1.arMenu1_3_1 = new Array (" + empty7 + "\"\",0)\r\n"},
+       "popupMenu1.arMenu1 = new Array (" + leadIn + empty7 + "\"\",1," + empty7 + "\"\",0," + empty7 + "\"\",1)\r\n" +
+           "popupMenu1.arMenu1_1 = new Array (" + empty7 + "\"\",0)\r\n" + "popupMenu1.arMenu1_3 = new Array (" +
+           empty7 + "\"\",1)\r\n" + "popupMenu1.arMenu1_3_1 = new Array (" + empty7 + "\"\",0)\r\n"},
       {"comment, processing instruction and field element after the first item count as entries",
        "<TREE><ITEM><ITEM><TITLE>a</TITLE></ITEM><!--note--><?pi x?><TITLE>late</TITLE></ITEM></TREE>",
-       "popupMenu1.arMenu1 = new Array (" + leadIn + "\"a\",\"\",\"\",\"\",\"\",\"\",\"\",0," + empty7 +
-           "\"\",0," + empty7 + "\"\",0," + empty7 + "\"\",0)\r\n"},
+       "popupMenu1.arMenu1 = new Array (" + leadIn + "\"a\",\"\",\"\",\"\",\"\",\"\",\"\",0," + empty7 + "\"\",0," +
+           empty7 + "\"\",0," + empty7 + "\"\",0)\r\n"},
       {"nodes before the first item are not entries",
        "<TREE><ITEM><TITLE>F</TITLE><!--c--><ITEM><TITLE>a</TITLE></ITEM></ITEM></TREE>",
        "popupMenu1.arMenu1 = new Array (" + leadIn + "\"a\",\"\",\"\",\"\",\"\",\"\",\"\",0)\r\n"},
@@ -93,8 +91,8 @@ TEST(PopupArrays, NumbersFoldersAndPositionsAsTheMenuBarDoes) {
       {"mended escaping reaches every field",
        "<TREE><ITEM><ITEM><TITLE>a\\b</TITLE><HREF>images\\</HREF><IMG>x</IMG>"
        "<COMMENT>&lt;/SCRIPT&gt;</COMMENT><USERDATA>line&#10;two</USERDATA></ITEM></ITEM></TREE>",
-       "popupMenu1.arMenu1 = new Array (" + leadIn +
-           R"("a\\b","images\\","x","","<\/SCRIPT>","line\ntwo","",0))" + "\r\n"},
+       "popupMenu1.arMenu1 = new Array (" + leadIn + R"("a\\b","images\\","x","","<\/SCRIPT>","line\ntwo","",0))" +
+           "\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(arrays(c.xml), c.expected) << c.label;
 }
@@ -172,7 +170,8 @@ TEST(PopupArrays, OverflowOfAPositionIsErrorThreeAfterTheEarlierStatements) {
   MenuFixture page;
   page.loadXml(xml);
   EXPECT_EQ(errorNumberOf([&] { page.insertJS(); }), menudata::kErrorInvalidXml);
-  EXPECT_TRUE(page.written().ends_with("popupMenu1.arMenu1_32767 = new Array (\"\",\"\",\"\",\"\",\"\",\"\",\"\",0)\r\n"));
+  EXPECT_TRUE(
+      page.written().ends_with("popupMenu1.arMenu1_32767 = new Array (\"\",\"\",\"\",\"\",\"\",\"\",\"\",0)\r\n"));
 }
 
 TEST(PopupArrays, OverflowOfTheFolderCountIsErrorThree) {

@@ -49,8 +49,8 @@ TEST_F(FileSystemObjectTest, FileExistsOnlyForFiles) {
 
 TEST_F(FileSystemObjectTest, ReadsEveryEncodingAsTheSameUtf8) {
   const std::string expected = "1;Caf\u00e9;/cafe.asp\r\n2;Cr\u00e8me br\u00fbl\u00e9e\r\n1;Prix 5 \u20ac\r\n";
-  for (const char* name : {"cafe-utf8.txt", "cafe-utf8-bom.txt", "cafe-utf16le-bom.txt", "cafe-utf16be-bom.txt",
-                           "cafe-windows1252.txt"}) {
+  for (const char* name :
+       {"cafe-utf8.txt", "cafe-utf8-bom.txt", "cafe-utf16le-bom.txt", "cafe-utf16be-bom.txt", "cafe-windows1252.txt"}) {
     EXPECT_EQ(readAll(kTextData + name), expected) << name;
   }
   EXPECT_EQ(readAll(withBackslashes(kTextData + "cafe-utf8.txt")), expected);
@@ -94,7 +94,10 @@ TEST(DecodeFileText, AlwaysGivesUtf8) {
   const Case cases[] = {
       {"empty", "", ""},
       {"UTF-8 kept", "Caf\xC3\xA9 \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
-      {"UTF-8 mark dropped", "\xEF\xBB\xBF" "a", "a"},
+      {"UTF-8 mark dropped",
+       "\xEF\xBB\xBF"
+       "a",
+       "a"},
       {"UTF-8 mark alone", "\xEF\xBB\xBF", ""},
       {"windows-1252", "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
       {"overlong form is no UTF-8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
@@ -102,13 +105,23 @@ TEST(DecodeFileText, AlwaysGivesUtf8) {
       {"above U+10FFFF is no UTF-8", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
       {"cut-off sequence is no UTF-8", "a\xC3", "a\xC3\x83"},
       {"UTF-8 mark then windows-1252", "\xEF\xBB\xBF\xE9", "\xC3\xA9"},
-      {"UTF-16 little endian", "\xFF\xFE" "A\0\xE9\0"sv, "A\xC3\xA9"},
+      {"UTF-16 little endian",
+       "\xFF\xFE"
+       "A\0\xE9\0"sv,
+       "A\xC3\xA9"},
       {"UTF-16 big endian", "\xFE\xFF\0A\x20\xAC"sv, "A\xE2\x82\xAC"},
       {"UTF-16 surrogate pair", "\xFF\xFE\x3D\xD8\x00\xDE"sv, "\xF0\x9F\x98\x80"},
-      {"UTF-16 lone high surrogate", "\xFF\xFE\x3D\xD8" "A\0"sv, "\xEF\xBF\xBD" "A"},
+      {"UTF-16 lone high surrogate",
+       "\xFF\xFE\x3D\xD8"
+       "A\0"sv,
+       "\xEF\xBF\xBD"
+       "A"},
       {"UTF-16 lone low surrogate", "\xFF\xFE\x00\xDE"sv, "\xEF\xBF\xBD"},
       {"UTF-16 high surrogate last", "\xFF\xFE\x3D\xD8", "\xEF\xBF\xBD"},
-      {"UTF-16 odd last byte", "\xFF\xFE" "A\0B"sv, "A\xEF\xBF\xBD"},
+      {"UTF-16 odd last byte",
+       "\xFF\xFE"
+       "A\0B"sv,
+       "A\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeFileText(c.bytes), c.expected) << c.label;
 }

@@ -27,7 +27,8 @@ class Sample final : public Object {
            }
            return Value(sample.value);
          }},
-        {"Echo", kCall, [](Object&, MemberKind, Args args) {
+        {"Echo", kCall,
+         [](Object&, MemberKind, Args args) {
            expectArgCount(args, 1, 2);
            return Value(toText(args[0]) + toText(optionalArg(args, 1).isMissing() ? Value() : args[1]));
          }},

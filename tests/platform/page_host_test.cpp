@@ -39,10 +39,8 @@ TEST(Response, WriteRefusesAnObjectAndWrongArgumentCounts) {
 TEST(Request, ServerVariablesMatchAnyCaseAndMissingOnesReadEmpty) {
   StringSink sink;
   Page page = makeTestPage(sink, {{"Http_User_Agent", "Mozilla/4.0 (MSIE 6.0; Win)"}});
-  EXPECT_EQ(toText(callMethod(page.request, "servervariables", "HTTP_USER_AGENT")),
-            "Mozilla/4.0 (MSIE 6.0; Win)");
-  EXPECT_EQ(toText(callMethod(page.request, "ServerVariables", "http_user_agent")),
-            "Mozilla/4.0 (MSIE 6.0; Win)");
+  EXPECT_EQ(toText(callMethod(page.request, "servervariables", "HTTP_USER_AGENT")), "Mozilla/4.0 (MSIE 6.0; Win)");
+  EXPECT_EQ(toText(callMethod(page.request, "ServerVariables", "http_user_agent")), "Mozilla/4.0 (MSIE 6.0; Win)");
   const Value missing = callMethod(page.request, "servervariables", "REMOTE_USER");
   ASSERT_EQ(missing.type(), ValueType::Text);
   EXPECT_EQ(missing.text(), "");
@@ -173,16 +171,16 @@ TEST_F(CreateObjectTest, BindsEachObjectAndEndsThemInCreationOrder) {
   callMethod(page.server, "CreateObject", "Test.Plain");  // no binding members: created and kept silently
   EXPECT_EQ(bindingLog, (std::vector<std::string>{"start second with page", "start first with page"}));
   page.server->endPage();
-  EXPECT_EQ(bindingLog, (std::vector<std::string>{"start second with page", "start first with page",
-                                                  "end second", "end first", "gone first"}));
+  EXPECT_EQ(bindingLog, (std::vector<std::string>{"start second with page", "start first with page", "end second",
+                                                  "end first", "gone first"}));
 }
 
 TEST_F(CreateObjectTest, EndPageEndsEveryObjectEvenAfterAFailureAndReportsIt) {
   page.server->createPageObject("Test.Failing");
   page.server->createPageObject("Test.First");
   EXPECT_THROW(page.server->endPage(), AutomationError);
-  EXPECT_EQ(bindingLog, (std::vector<std::string>{"start failing with page", "start first with page",
-                                                  "end failing", "end first", "gone failing", "gone first"}));
+  EXPECT_EQ(bindingLog, (std::vector<std::string>{"start failing with page", "start first with page", "end failing",
+                                                  "end first", "gone failing", "gone first"}));
   bindingLog.clear();
   page.server->endPage();  // the objects were released: nothing is ended twice
   EXPECT_TRUE(bindingLog.empty());

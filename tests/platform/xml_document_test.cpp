@@ -66,7 +66,8 @@ TEST(XmlDocument, MembersAreReachedByNameInAnyLetterCase) {
   Value newText[] = {Value("data")};
   created->invoke("tExT", kPut, newText);
   callMethod(item, "APPENDCHILD", created);
-  EXPECT_EQ(getProperty(item, "Xml"), Value("<ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF><USERDATA>data</USERDATA></ITEM>"));
+  EXPECT_EQ(getProperty(item, "Xml"),
+            Value("<ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF><USERDATA>data</USERDATA></ITEM>"));
   EXPECT_EQ(callMethod(createObject("Microsoft.XMLDOM"), "LOAD", ""), Value(kFalse));
 }
 
@@ -98,8 +99,9 @@ TEST(XmlDocument, ParentNodeClimbsToTheDocumentObjectAndThenNothing) {
   const ObjectRef document = loadedDocument(kMenu);
   const ObjectRef root = getProperty(document, "documentElement").object();
   const ObjectRef title =
-      callMethod(callMethod(callMethod(root, "selectSingleNode", "ITEM").object(), "selectSingleNode", "TITLE").object(),
-                 "firstChild")
+      callMethod(
+          callMethod(callMethod(root, "selectSingleNode", "ITEM").object(), "selectSingleNode", "TITLE").object(),
+          "firstChild")
           .object();
   EXPECT_EQ(nameOf(title), "#text");
   ObjectRef node = title;
@@ -142,21 +144,31 @@ TEST(XmlDocument, RefusesBadBuildingStepsWithTheServiceErrors) {
   };
   const Case cases[] = {
       {"invalid name", [&] { callMethod(document, "createElement", "TWO WORDS"); }, {xml, errnum::kXmlInvalidName}},
-      {"second root", [&] { callMethod(document, "appendChild", callMethod(document, "createElement", "R").object()); },
+      {"second root",
+       [&] { callMethod(document, "appendChild", callMethod(document, "createElement", "R").object()); },
        {xml, errnum::kXmlSecondRoot}},
       {"to itself", [&] { callMethod(item, "appendChild", item); }, {xml, errnum::kXmlBadNode}},
       {"to its descendant", [&] { callMethod(item, "appendChild", root); }, {xml, errnum::kXmlBadNode}},
       {"the document", [&] { callMethod(item, "appendChild", document); }, {xml, errnum::kXmlBadNode}},
       {"from another document", [&] { callMethod(item, "appendChild", stranger); }, {xml, errnum::kXmlBadNode}},
-      {"not a node", [&] { callMethod(item, "appendChild", createObject("Scripting.FileSystemObject")); },
+      {"not a node",
+       [&] { callMethod(item, "appendChild", createObject("Scripting.FileSystemObject")); },
        {xml, errnum::kXmlBadNode}},
-      {"text, not a node", [&] { callMethod(item, "appendChild", "ITEM"); }, {errsource::kRuntime, errnum::kObjectRequired}},
-      {"Nothing", [&] { callMethod(item, "appendChild", ObjectRef()); }, {errsource::kRuntime, errnum::kObjectRequired}},
-      {"document text", [&] {
+      {"text, not a node",
+       [&] { callMethod(item, "appendChild", "ITEM"); },
+       {errsource::kRuntime, errnum::kObjectRequired}},
+      {"Nothing",
+       [&] { callMethod(item, "appendChild", ObjectRef()); },
+       {errsource::kRuntime, errnum::kObjectRequired}},
+      {"document text",
+       [&] {
          Value newText[] = {Value("x")};
          document->invoke("Text", kPut, newText);
-       }, {xml, errnum::kXmlBadNode}},
-      {"missing argument", [&] { callMethod(root, "selectSingleNode"); }, {errsource::kRuntime, errnum::kWrongArguments}},
+       },
+       {xml, errnum::kXmlBadNode}},
+      {"missing argument",
+       [&] { callMethod(root, "selectSingleNode"); },
+       {errsource::kRuntime, errnum::kWrongArguments}},
       {"unknown member", [&] { getProperty(root, "attributes"); }, {errsource::kRuntime, errnum::kNotSupported}},
   };
   for (const Case& c : cases) {

@@ -34,9 +34,8 @@ std::string rootText(std::string_view bytes, SourceEncoding encoding) {
 
 TEST(Windows1252, MapsEveryByteToItsCodePoint) {
   const std::pair<unsigned char, char32_t> cases[] = {
-      {0x00, 0x0000}, {0x41, 0x0041}, {0x7F, 0x007F}, {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160},
-      {0x8D, 0x008D}, {0x93, 0x201C}, {0x94, 0x201D}, {0x99, 0x2122}, {0x9F, 0x0178}, {0xA0, 0x00A0},
-      {0xE9, 0x00E9}, {0xFF, 0x00FF},
+      {0x00, 0x0000}, {0x41, 0x0041}, {0x7F, 0x007F}, {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D},
+      {0x93, 0x201C}, {0x94, 0x201D}, {0x99, 0x2122}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
   };
   for (const auto& [byte, codePoint] : cases) {
     EXPECT_EQ(windows1252CodePoint(byte), codePoint) << "byte " << static_cast<int>(byte);
@@ -79,8 +78,7 @@ TEST(XmlEncodings, FileBytesAreReadAsTheirMarkOrDeclarationSays) {
       {"US-ASCII declared", "<?xml version='1.0' encoding='US-ASCII'?><a>plain</a>", "plain"},
       {"windows-1252 declared", "<?xml version='1.0' encoding='windows-1252'?><a>\x80 \x93q\x94 \xE9</a>",
        "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xC3\xA9"},
-      {"windows-1252 in other letter case", "<?xml version='1.0' encoding='Windows-1252'?><a>\x99</a>",
-       "\xE2\x84\xA2"},
+      {"windows-1252 in other letter case", "<?xml version='1.0' encoding='Windows-1252'?><a>\x99</a>", "\xE2\x84\xA2"},
   };
   for (const Case& c : cases) EXPECT_EQ(rootText(c.bytes, SourceEncoding::Detect), c.text) << c.label;
 }

@@ -28,7 +28,8 @@ TEST(XmlParser, KeepsTheNodesThatMatterWhateverThePieceSize) {
       {"blank element content", "<a>  \n </a>", "<a/>"},
       {"blank from a character reference", "<a>&#32;&#x9;</a>", "<a/>"},
       {"text keeps its inner and outer blanks", "<a> x  y </a>", "<a> x  y </a>"},
-      {"references merge into the text", "<a>x &amp; y&lt;z&#233;&#x20AC;</a>", "<a>x &amp; y&lt;z\xC3\xA9\xE2\x82\xAC</a>"},
+      {"references merge into the text", "<a>x &amp; y&lt;z&#233;&#x20AC;</a>",
+       "<a>x &amp; y&lt;z\xC3\xA9\xE2\x82\xAC</a>"},
       {"line ends are normalised", "<a>x\r\ny\rz</a>", "<a>x\ny\nz</a>"},
       {"comment kept, blanks around it dropped", "<a> <!-- c --> </a>", "<a><!-- c --></a>"},
       {"processing instructions kept", "<a><?pi some data?><?bare?></a>", "<a><?pi some data?><?bare?></a>"},
@@ -61,8 +62,8 @@ TEST(XmlParser, AdjacentCharacterDataIsOneTextNodeAndEveryKindIsASibling) {
       std::string_view value;
     };
     const Expected expected[] = {
-        {NodeType::Text, "", "x & y"},   {NodeType::Comment, "", "c"}, {NodeType::ProcessingInstruction, "t", "d"},
-        {NodeType::CData, "", ""},       {NodeType::Element, "b", ""}, {NodeType::Text, "", "z"},
+        {NodeType::Text, "", "x & y"}, {NodeType::Comment, "", "c"}, {NodeType::ProcessingInstruction, "t", "d"},
+        {NodeType::CData, "", ""},     {NodeType::Element, "b", ""}, {NodeType::Text, "", "z"},
     };
     xml::NodeId node = tree.firstChild(tree.documentElement());
     for (const Expected& e : expected) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/raised_error.h"
 #include <unistd.h>
+#include "support/raised_error.h"
 
 #include "platform/error.h"
 #include "platform/xml/markup.h"

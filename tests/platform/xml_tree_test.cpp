@@ -49,7 +49,8 @@ TEST(XmlTreeText, AppendsAfterWhatTheCallerHasAndReadsCharacterDataNodes) {
 }
 
 TEST(XmlTreeSelect, FindsTheFirstChildElementOfExactlyThatName) {
-  const xml::Tree tree = parsedTree("<TREE><!--c-->x<item/><ITEM>1</ITEM><ITEM>2</ITEM><z><ITEM>deep</ITEM></z></TREE>");
+  const xml::Tree tree =
+      parsedTree("<TREE><!--c-->x<item/><ITEM>1</ITEM><ITEM>2</ITEM><z><ITEM>deep</ITEM></z></TREE>");
   const NodeId root = tree.documentElement();
   EXPECT_EQ(tree.text(tree.firstChildElement(root, "ITEM")), "1");
   struct Case {

@@ -30,22 +30,15 @@ void appendEscaped(std::string_view text, std::string& out) {
 // Writes what comes before a node's children; an element without children is closed at once.
 void appendOpening(const Tree& tree, NodeId node, std::string& out) {
   switch (tree.type(node)) {
-    case NodeType::Document:
-      return;
+    case NodeType::Document: return;
     case NodeType::Element:
       out += '<';
       out.append(tree.name(node));
       out.append(tree.firstChild(node) == kNoNode ? "/>" : ">");
       return;
-    case NodeType::Text:
-      appendEscaped(tree.value(node), out);
-      return;
-    case NodeType::CData:
-      out.append("<![CDATA[").append(tree.value(node)).append("]]>");
-      return;
-    case NodeType::Comment:
-      out.append("<!--").append(tree.value(node)).append("-->");
-      return;
+    case NodeType::Text: appendEscaped(tree.value(node), out); return;
+    case NodeType::CData: out.append("<![CDATA[").append(tree.value(node)).append("]]>"); return;
+    case NodeType::Comment: out.append("<!--").append(tree.value(node)).append("-->"); return;
     case NodeType::ProcessingInstruction:
       out.append("<?").append(tree.name(node));
       if (!tree.value(node).empty()) out.append(" ").append(tree.value(node));

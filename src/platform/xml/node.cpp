@@ -19,17 +19,12 @@ decltype(auto) handleOf(Object& self) {
 
 std::string nodeName(const xml::Tree& tree, xml::NodeId id) {
   switch (tree.type(id)) {
-    case NodeType::Document:
-      return "#document";
-    case NodeType::Text:
-      return "#text";
-    case NodeType::CData:
-      return "#cdata-section";
-    case NodeType::Comment:
-      return "#comment";
+    case NodeType::Document: return "#document";
+    case NodeType::Text: return "#text";
+    case NodeType::CData: return "#cdata-section";
+    case NodeType::Comment: return "#comment";
     case NodeType::Element:
-    case NodeType::ProcessingInstruction:
-      break;
+    case NodeType::ProcessingInstruction: break;
   }
   return std::string(tree.name(id));
 }

@@ -3,8 +3,8 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -13,9 +13,7 @@
 namespace tavrin::platform::xml {
 namespace {
 
-bool isBlank(const XML_Char* text, int length) {
-  return std::all_of(text, text + length, isXmlWhiteSpace);
-}
+bool isBlank(const XML_Char* text, int length) { return std::all_of(text, text + length, isXmlWhiteSpace); }
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -71,7 +69,7 @@ struct Parser::State {
   bool textPending = false;  // a run of text is streaming into the pool
   bool textBlank = true;     // and so far it holds only white space
   bool inCdata = false;
-  bool inDoctype = false;    // comments and instructions there belong to the DTD
+  bool inDoctype = false;  // comments and instructions there belong to the DTD
   bool failed = false;
   bool finished = false;
   std::exception_ptr handlerError;  // what stopped the parse from inside a handler

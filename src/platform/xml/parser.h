@@ -56,8 +56,7 @@ class Parser {
 inline constexpr std::size_t kWholeInput = SIZE_MAX;
 
 // Parses `input` whole, fed in pieces of `pieceSize` bytes.
-ParseResult parse(Tree& tree, std::string_view input, SourceEncoding encoding,
-                  std::size_t pieceSize = kWholeInput);
+ParseResult parse(Tree& tree, std::string_view input, SourceEncoding encoding, std::size_t pieceSize = kWholeInput);
 
 // Parses the regular file at `path` (a native path), read piece by piece.
 ParseResult parseFile(Tree& tree, const std::string& path);

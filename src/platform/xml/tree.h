@@ -129,11 +129,11 @@ class Tree {
   [[noreturn]] static void raiseUnknownNode(NodeId id);
 
   std::vector<Node> nodes_;
-  std::string names_;              // element names and targets, each distinct one once
+  std::string names_;                // element names and targets, each distinct one once
   std::vector<NameSlot> nameSlots_;  // by NameId; slot 0 is the empty name, None
   std::vector<NameId> nameTable_;    // open addressing over nameSlots_, a power of two long; None is free
-  std::string values_;             // character data, end to end
-  std::size_t pendingStart_ = 0;   // where the value being streamed in begins
+  std::string values_;               // character data, end to end
+  std::size_t pendingStart_ = 0;     // where the value being streamed in begins
 };
 
 }  // namespace tavrin::platform::xml
