@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/class_registry.h"
-#include "platform/windows1252.h"
+#include "platform/utf8.h"
 
 namespace tavrin::host {
 namespace {

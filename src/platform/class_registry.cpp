@@ -1,7 +1,6 @@
 #include "platform/class_registry.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "platform/ascii_case.h"
@@ -18,14 +17,6 @@ std::vector<ClassRegistration>& registrations() {
 }
 
 }  // namespace
-
-std::string toString(const Guid& guid) {
-  char text[39];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.data1, guid.data2,
-                guid.data3, guid.data4[0], guid.data4[1], guid.data4[2], guid.data4[3], guid.data4[4], guid.data4[5],
-                guid.data4[6], guid.data4[7]);
-  return text;
-}
 
 ClassRegistry& ClassRegistry::instance() {
   static ClassRegistry registry;

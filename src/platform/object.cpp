@@ -5,17 +5,15 @@
 
 #include "platform/ascii_case.h"
 #include "platform/error.h"
+#include "platform/fnv1a.h"
 
 namespace tavrin::platform {
 namespace {
 
 std::size_t caseFoldedHash(std::string_view name) noexcept {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(lowerAscii(c));
-    hash *= 1099511628211ull;
-  }
-  return static_cast<std::size_t>(hash);
+  Fnv1a hash;
+  for (char c : name) hash.add(lowerAscii(c));
+  return hash.value();
 }
 
 MemberKind chooseKind(unsigned requested, unsigned offered) {

@@ -13,34 +13,11 @@ constexpr std::array<char16_t, 32> kHighControls = {
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
 };
 
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-char byteOf(char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); }
-
 }  // namespace
 
 char32_t windows1252CodePoint(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80u];
   return byte;
-}
-
-void appendUtf8(std::string& out, char32_t codePoint) {
-  if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) codePoint = kReplacementCharacter;
-  if (codePoint < 0x80) {
-    out += byteOf(codePoint);
-  } else if (codePoint < 0x800) {
-    out += byteOf(0xC0 | (codePoint >> 6));
-    out += byteOf(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += byteOf(0xE0 | (codePoint >> 12));
-    out += byteOf(0x80 | ((codePoint >> 6) & 0x3F));
-    out += byteOf(0x80 | (codePoint & 0x3F));
-  } else {
-    out += byteOf(0xF0 | (codePoint >> 18));
-    out += byteOf(0x80 | ((codePoint >> 12) & 0x3F));
-    out += byteOf(0x80 | ((codePoint >> 6) & 0x3F));
-    out += byteOf(0x80 | (codePoint & 0x3F));
-  }
 }
 
 }  // namespace tavrin::platform

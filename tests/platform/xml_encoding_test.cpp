@@ -42,25 +42,6 @@ TEST(Windows1252, MapsEveryByteToItsCodePoint) {
   }
 }
 
-TEST(Windows1252, AppendUtf8WritesShortestFormsAndReplacesNonCharacters) {
-  const std::pair<char32_t, std::string_view> cases[] = {
-      {0x41, "A"},
-      {0xE9, "\xC3\xA9"},
-      {0x7FF, "\xDF\xBF"},
-      {0x20AC, "\xE2\x82\xAC"},
-      {0xFFFF, "\xEF\xBF\xBF"},
-      {0x1F600, "\xF0\x9F\x98\x80"},
-      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-      {0xD800, "\xEF\xBF\xBD"},
-      {0x110000, "\xEF\xBF\xBD"},
-  };
-  for (const auto& [codePoint, expected] : cases) {
-    std::string out = "x";
-    appendUtf8(out, codePoint);
-    EXPECT_EQ(out, "x" + std::string(expected)) << "U+" << std::hex << static_cast<unsigned>(codePoint);
-  }
-}
-
 TEST(XmlEncodings, FileBytesAreReadAsTheirMarkOrDeclarationSays) {
   struct Case {
     const char* label;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace tavrin::platform::xml {
 namespace {
 
@@ -30,36 +32,6 @@ bool inRanges(char32_t c, const Range (&ranges)[N]) {
 
 bool isNameStartChar(char32_t c) { return inRanges(c, kNameStartRanges); }
 bool isNameChar(char32_t c) { return isNameStartChar(c) || inRanges(c, kNameOnlyRanges); }
-
-// Decodes one UTF-8 sequence at the front of `text` and drops it; nullopt for
-// a malformed, overlong or surrogate sequence.
-std::optional<char32_t> takeUtf8(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text.front());
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t smallest = 0;
-  if (lead < 0x80) {
-    text.remove_prefix(1);
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, c = lead & 0x1Fu, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, c = lead & 0x0Fu, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, c = lead & 0x07u, smallest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3Fu);
-  }
-  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  text.remove_prefix(length);
-  return c;
-}
 
 // A character as a reader of the message can see it: itself when printable
 // ASCII, its code point otherwise.

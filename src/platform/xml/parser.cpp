@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/ascii_case.h"
 #include "platform/windows1252.h"
 
 namespace tavrin::platform::xml {
@@ -15,17 +16,10 @@ namespace {
 
 bool isBlank(const XML_Char* text, int length) { return std::all_of(text, text + length, isXmlWhiteSpace); }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 // Expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; windows-1252 is
 // a single-byte code page, so one table describes it whole.
 int XMLCALL describeUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-  if (!equalsIgnoringAsciiCase(name, "windows-1252")) return XML_STATUS_ERROR;
+  if (!equalsIgnoringCase(name, "windows-1252")) return XML_STATUS_ERROR;
   for (unsigned byte = 0; byte < 256; ++byte) {
     info->map[byte] = static_cast<int>(windows1252CodePoint(static_cast<unsigned char>(byte)));
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/fnv1a.h"
 #include "platform/xml/name.h"
 
 namespace tavrin::platform::xml {
@@ -19,25 +20,6 @@ bool isCharacterData(NodeType type) {
 }
 
 bool canHoldChildren(NodeType type) { return type == NodeType::Document || type == NodeType::Element; }
-
-// FNV-1a, fed one byte at a time.
-class NameHash {
- public:
-  void add(char c) {
-    value_ ^= static_cast<unsigned char>(c);
-    value_ *= 1099511628211ull;
-  }
-  std::size_t value() const { return static_cast<std::size_t>(value_); }
-
- private:
-  std::uint64_t value_ = 14695981039346656037ull;
-};
-
-std::size_t nameHash(std::string_view name) {
-  NameHash hash;
-  for (char c : name) hash.add(c);
-  return hash.value();
-}
 
 constexpr std::size_t kInitialNameTableSize = 64;
 constexpr std::size_t kLargestNameId = (std::size_t{1} << 24) - 1;
@@ -154,7 +136,7 @@ std::string_view Tree::nameAt(NameId id) const {
 }
 
 Tree::NameId Tree::intern(std::string_view nodeName) {
-  return nodeName.empty() ? NameId::None : intern(nodeName, nameHash(nodeName));
+  return nodeName.empty() ? NameId::None : intern(nodeName, fnv1a(nodeName));
 }
 
 Tree::NameId Tree::intern(std::string_view nodeName, std::size_t hash) {
@@ -181,7 +163,7 @@ Tree::NameId Tree::intern(std::string_view nodeName, std::size_t hash) {
 Tree::NameId Tree::findName(std::string_view wanted) const {
   if (wanted.empty() || nameTable_.empty()) return NameId::None;
   const std::size_t mask = nameTable_.size() - 1;
-  for (std::size_t index = nameHash(wanted) & mask; nameTable_[index] != NameId::None; index = (index + 1) & mask) {
+  for (std::size_t index = fnv1a(wanted) & mask; nameTable_[index] != NameId::None; index = (index + 1) & mask) {
     if (nameAt(nameTable_[index]) == wanted) return nameTable_[index];
   }
   return NameId::None;
@@ -192,7 +174,7 @@ void Tree::growNameTable() {
   const std::size_t mask = nameTable_.size() - 1;
   for (std::size_t slot = 1; slot < nameSlots_.size(); ++slot) {
     const auto id = static_cast<NameId>(slot);
-    std::size_t index = nameHash(nameAt(id)) & mask;
+    std::size_t index = fnv1a(nameAt(id)) & mask;
     while (nameTable_[index] != NameId::None) index = (index + 1) & mask;
     nameTable_[index] = id;
   }
@@ -221,7 +203,7 @@ NodeId Tree::createCharacterData(NodeType type, std::string_view data, std::stri
 
 NodeId Tree::appendParsedElement(NodeId parentId, const char* elementName) {
   // One pass over the name finds both its length and its hash.
-  NameHash hash;
+  Fnv1a hash;
   std::size_t length = 0;
   for (; elementName[length] != '\0'; ++length) hash.add(elementName[length]);
   const NodeId element = addNode(NodeType::Element, intern(std::string_view(elementName, length), hash.value()));
