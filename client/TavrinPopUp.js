@@ -34,37 +34,39 @@
   // ---------------------------------------------------------------------------
   // Objects the generated script creates
 
-  function TavrinPopup_toc(name) {
-    if (!(this instanceof TavrinPopup_toc)) return new TavrinPopup_toc(name);
-    this.name = String(name);
-    this.MenuDirection = 'HORIZONTAL';
-    this.MenuChildOverLap = 0;
-    this.MenuChildOffset = 0;
-    this.PopupLostFocusTimeout = 500;
-    this.PopupChildOverLap = 0;
-    this.PopupChildOffset = 0;
-    this.PopupPadding = 0;
-    this.PopupSpacing = 0;
-    this.PopupBorder = 0;
-    this.PopupIconLeft = '';
-    this.PopupIconRight = '';
-    this.PopupExpandedIcon = '';
-    this.clickStart = false;
-    this.JsEventItemOnMouseover = '';
-    this.JsEventItemOnClick = '';
-    this.JsEventFolderOnMouseover = '';
-    this.JsEventFolderOnClick = '';
-    this.StylePrefix = '';
-    states.set(this, { chain: [], popups: new Map(), bars: [], closeTimer: 0 });
-    menus.set(this.name, this);
-    whenDocumentReady(enhanceBars);
-  }
+  // The generated script block creates one with new and then sets each setting on it.
+  class TavrinPopup_toc {
+    constructor(name) {
+      this.name = String(name);
+      this.MenuDirection = 'HORIZONTAL';
+      this.MenuChildOverLap = 0;
+      this.MenuChildOffset = 0;
+      this.PopupLostFocusTimeout = 500;
+      this.PopupChildOverLap = 0;
+      this.PopupChildOffset = 0;
+      this.PopupPadding = 0;
+      this.PopupSpacing = 0;
+      this.PopupBorder = 0;
+      this.PopupIconLeft = '';
+      this.PopupIconRight = '';
+      this.PopupExpandedIcon = '';
+      this.clickStart = false;
+      this.JsEventItemOnMouseover = '';
+      this.JsEventItemOnClick = '';
+      this.JsEventFolderOnMouseover = '';
+      this.JsEventFolderOnClick = '';
+      this.StylePrefix = '';
+      states.set(this, { chain: [], popups: new Map(), bars: [], closeTimer: 0 });
+      menus.set(this.name, this);
+      whenDocumentReady(enhanceBars);
+    }
 
-  // Opens the popup of a top-level folder; folderKey is name + "_elMenu" + k.
-  TavrinPopup_toc.prototype.popUp = function (folderKey, event) {
-    const suffix = folderNumberOf(this, folderKey);
-    openTopPopup(this, suffix, document.getElementById(FOLDER_ID_PREFIX + suffix + this.name), event, null);
-  };
+    // Opens the popup of a top-level folder; folderKey is name + "_elMenu" + k.
+    popUp(folderKey, event) {
+      const suffix = folderNumberOf(this, folderKey);
+      openTopPopup(this, suffix, document.getElementById(FOLDER_ID_PREFIX + suffix + this.name), event, null);
+    }
+  }
 
   // The k of a folder key name + "_elMenu" + k, as text.
   function folderNumberOf(menu, folderKey) {
@@ -78,15 +80,15 @@
   }
 
   // What a page hook receives about the item it was called for.
-  function TavrinPopup_itemInfo() {
-    this.jsEvent = '';
-    this.title = '';
-    this.href = '';
-    this.target = '';
-    this.img = '';
-    this.comment = '';
-    this.misc = '';
-    this.PersoStyle = '';
+  class TavrinPopup_itemInfo {
+    jsEvent = '';
+    title = '';
+    href = '';
+    target = '';
+    img = '';
+    comment = '';
+    misc = '';
+    PersoStyle = '';
   }
 
   function stateOf(menu) {
@@ -146,6 +148,8 @@
     };
   }
 
+  // The whole class attribute is the scheme's name, as the generated handlers
+  // write it: the stylesheet matches the ends of these names.
   function applyClasses(element, innerCells, classes) {
     element.className = classes.outer;
     innerCells.forEach((cell, index) => {
