@@ -64,7 +64,9 @@ TEST_F(RenderTest, WritesAWholePageWithTheClientFilesBesideIt) {
   EXPECT_EQ(result.out, "");
   const std::string page = readFile(site / "out/site/index.html");
   EXPECT_TRUE(
-      page.starts_with("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>menu.xml</title>\r\n"
+      page.starts_with("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+                       "<title>menu.xml</title>\r\n"
                        "<link rel=\"stylesheet\" href=\"./TavrinPopUp.css\">\r\n</head>\r\n<body>\r\n"
                        "<SCRIPT language='javascript1.2' src='./TavrinPopUp.js'>\r\n"))
       << page;
