@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks beyond the normal build: the whole test suite under the address and
-# undefined-behaviour sanitizers, then every fuzz target replays its seeds and
+# undefined-behaviour sanitizers, the code that parallel pages share under the
+# thread sanitizer, then every fuzz target replays its seeds and
 # runs for a while (60 seconds each unless a number of seconds is given).
 # Inputs that fail a fuzz target are kept in build/fuzz/findings.
 set -euo pipefail
@@ -13,6 +14,10 @@ bash scripts/setup.sh
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"

@@ -9,14 +9,14 @@
 namespace tavrin::component {
 namespace {
 
-// The library may be unloaded only while both counts are zero.
-std::atomic<long> liveInstances{0};
-std::atomic<long> serverLocks{0};
+// Live instances and server locks in one count: the library may be unloaded
+// only while it is zero, and one atomic read sees both at the same moment.
+std::atomic<long> holdsOnLibrary{0};
 
 class TavrinPopUpFactory final : public platform::ClassFactory {
  public:
   platform::ObjectRef createInstance() override { return std::make_shared<TavrinPopUp>(); }
-  void lockServer(bool lock) override { lock ? ++serverLocks : --serverLocks; }
+  void lockServer(bool lock) override { lock ? ++holdsOnLibrary : --holdsOnLibrary; }
 };
 
 }  // namespace
@@ -38,16 +38,16 @@ std::int32_t getClassObject(const platform::Guid* clsid, const platform::Guid* i
   if (clsid == nullptr || !(*clsid == kTavrinPopUpClassId)) return platform::status::kClassNotAvailable;
   if (iid == nullptr || !(*iid == platform::kClassFactoryInterface)) return platform::status::kNoInterface;
   static TavrinPopUpFactory instance;
+  // Handed out locked, so that the library cannot be unloaded under a caller that holds it.
+  instance.lockServer(true);
   *factory = static_cast<platform::ClassFactory*>(&instance);
   return platform::status::kOk;
 }
 
-std::int32_t canUnloadNow() {
-  return liveInstances == 0 && serverLocks == 0 ? platform::status::kOk : platform::status::kFalse;
-}
+std::int32_t canUnloadNow() { return holdsOnLibrary.load() == 0 ? platform::status::kOk : platform::status::kFalse; }
 
-void instanceCreated() { ++liveInstances; }
+void instanceCreated() { ++holdsOnLibrary; }
 
-void instanceDestroyed() { --liveInstances; }
+void instanceDestroyed() { --holdsOnLibrary; }
 
 }  // namespace tavrin::component

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "host/installed_files.h"
 #include "platform/class_registry.h"
@@ -43,9 +45,7 @@ std::string registerLibrary(void* handle) {
   return {};
 }
 
-}  // namespace
-
-ComponentLoad loadComponentLibrary(const std::string& library) {
+ComponentLoad loadAndRegister(const std::string& library) {
   ComponentLoad load;
   load.library = locate(library, load.failure);
   if (!load.failure.empty()) return load;
@@ -58,6 +58,19 @@ ComponentLoad loadComponentLibrary(const std::string& library) {
   load.failure = registerLibrary(handle);
   // Never closed: the registry keeps the library's class-object entry point.
   return load;
+}
+
+}  // namespace
+
+ComponentLoad loadComponentLibrary(const std::string& library) {
+  // Registration changes the process's one registry, so it happens once per
+  // library, however many pages or threads ask for it.
+  static std::mutex lock;
+  static std::map<std::string, ComponentLoad> loads;
+  const std::lock_guard guard(lock);
+  const auto found = loads.find(library);
+  if (found != loads.end()) return found->second;
+  return loads.emplace(library, loadAndRegister(library)).first->second;
 }
 
 }  // namespace tavrin::host

@@ -16,7 +16,8 @@ struct ComponentLoad {
 
 // Loads `library` (empty: the one installed beside the host) and calls its
 // DllRegisterServer, so that its class is created through its own
-// DllGetClassObject. The library stays loaded for the life of the process.
+// DllGetClassObject. The library stays loaded for the life of the process;
+// a later call for the same library returns the first one's outcome.
 ComponentLoad loadComponentLibrary(const std::string& library);
 
 }  // namespace tavrin::host

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <system_error>
 
 #include "host/command_line.h"
 
@@ -32,7 +32,8 @@ std::string readInputFile(std::string_view path) {
   } else {
     const std::string name(path);
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
-    if (!file) throw HostError("cannot open '" + name + "': " + std::strerror(errno));
+    if (!file)
+      throw HostError("cannot open '" + name + "': " + std::error_code(errno, std::generic_category()).message());
     bytes = readStream(file.get(), name);
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);

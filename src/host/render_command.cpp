@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/command_line.h"
@@ -195,7 +195,9 @@ void writeOutputFile(const fs::path& file, const std::string& bytes) {
   std::error_code failure;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), failure);
   std::FILE* stream = std::fopen(file.c_str(), "wb");
-  if (stream == nullptr) throw HostError("cannot write '" + file.string() + "': " + std::strerror(errno));
+  if (stream == nullptr)
+    throw HostError("cannot write '" + file.string() +
+                    "': " + std::error_code(errno, std::generic_category()).message());
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   if (std::fclose(stream) != 0 || !written) throw HostError("cannot write '" + file.string() + "'");
 }

@@ -1,6 +1,8 @@
 #include "platform/class_registry.h"
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "platform/ascii_case.h"
@@ -11,10 +13,37 @@ namespace tavrin::platform {
 namespace {
 
 // Registrations in order; a handful at most, so a scan is the fastest lookup.
-std::vector<ClassRegistration>& registrations() {
-  static std::vector<ClassRegistration> entries = builtinClassRegistrations();
-  return entries;
+// Pages on several threads look classes up while a library may register, so
+// every access holds the lock: shared to read, exclusive to change.
+struct Registrations {
+  std::shared_mutex lock;
+  std::vector<ClassRegistration> entries = builtinClassRegistrations();
+};
+
+Registrations& registrations() {
+  static Registrations registry;
+  return registry;
 }
+
+template <typename Match>
+std::optional<ClassRegistration> findFirst(Match match) {
+  Registrations& registry = registrations();
+  const std::shared_lock reading(registry.lock);
+  for (const ClassRegistration& entry : registry.entries) {
+    if (match(entry)) return entry;
+  }
+  return std::nullopt;
+}
+
+void eraseProgId(std::vector<ClassRegistration>& entries, std::string_view progId) {
+  std::erase_if(entries, [&](const ClassRegistration& entry) { return equalsIgnoringCase(entry.progId, progId); });
+}
+
+// Releases the server lock that a class-object entry point takes when it hands out its factory.
+struct FactoryHold {
+  ClassFactory* factory;
+  ~FactoryHold() { factory->lockServer(false); }
+};
 
 }  // namespace
 
@@ -24,27 +53,24 @@ ClassRegistry& ClassRegistry::instance() {
 }
 
 void ClassRegistry::add(ClassRegistration registration) {
-  remove(registration.progId);
-  registrations().push_back(std::move(registration));
+  Registrations& registry = registrations();
+  const std::unique_lock writing(registry.lock);
+  eraseProgId(registry.entries, registration.progId);
+  registry.entries.push_back(std::move(registration));
 }
 
 void ClassRegistry::remove(std::string_view progId) {
-  std::erase_if(registrations(),
-                [&](const ClassRegistration& entry) { return equalsIgnoringCase(entry.progId, progId); });
+  Registrations& registry = registrations();
+  const std::unique_lock writing(registry.lock);
+  eraseProgId(registry.entries, progId);
 }
 
 std::optional<ClassRegistration> ClassRegistry::findByProgId(std::string_view progId) const {
-  for (const ClassRegistration& entry : registrations()) {
-    if (equalsIgnoringCase(entry.progId, progId)) return entry;
-  }
-  return std::nullopt;
+  return findFirst([&](const ClassRegistration& entry) { return equalsIgnoringCase(entry.progId, progId); });
 }
 
 std::optional<ClassRegistration> ClassRegistry::findByClsid(const Guid& clsid) const {
-  for (const ClassRegistration& entry : registrations()) {
-    if (entry.clsid == clsid) return entry;
-  }
-  return std::nullopt;
+  return findFirst([&](const ClassRegistration& entry) { return entry.clsid == clsid; });
 }
 
 ObjectRef ClassRegistry::create(std::string_view progId) const {
@@ -56,7 +82,8 @@ ObjectRef ClassRegistry::create(std::string_view progId) const {
     throw AutomationError(errsource::kRuntime, static_cast<std::uint32_t>(result),
                           "The class factory of '" + entry->progId + "' could not be obtained");
   }
-  return static_cast<ClassFactory*>(factory)->createInstance();
+  const FactoryHold hold{static_cast<ClassFactory*>(factory)};
+  return hold.factory->createInstance();
 }
 
 ObjectRef createObject(std::string_view progId) { return ClassRegistry::instance().create(progId); }

@@ -32,7 +32,8 @@ inline constexpr std::int32_t kNoInterface = static_cast<std::int32_t>(0x8000400
 inline constexpr std::int32_t kInvalidArgument = static_cast<std::int32_t>(0x80070057u);
 }  // namespace status
 
-// The signature of a library's class-object entry point.
+// The signature of a library's class-object entry point. The factory it hands
+// out holds a server lock, which the caller releases with lockServer(false).
 using GetClassObjectFn = std::int32_t (*)(const Guid* clsid, const Guid* iid, void** factory);
 
 struct ClassRegistration {
@@ -43,6 +44,7 @@ struct ClassRegistration {
   GetClassObjectFn getClassObject = nullptr;
 };
 
+// Safe to use from any thread.
 class ClassRegistry {
  public:
   // The registry of this process; the platform's own classes are always there.

@@ -38,11 +38,10 @@ std::string_view folderOf(std::string_view virtualPath) {
   return slash == std::string_view::npos ? std::string_view() : virtualPath.substr(0, slash);
 }
 
-std::string absoluteRoot(std::string_view documentRoot) {
-  std::error_code ignored;  // on failure the root stays as given, which is still a usable path
-  std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(documentRoot), ignored);
-  if (root.empty()) root = std::filesystem::path(documentRoot);
-  std::string text = root.lexically_normal().string();
+// The root comes absolute from the host: reading the working directory here
+// would tie every page to whatever folder the process happens to be in.
+std::string normalRoot(std::string_view documentRoot) {
+  std::string text = std::filesystem::path(documentRoot).lexically_normal().string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }
@@ -61,7 +60,7 @@ std::string mapVirtualPath(std::string_view documentRoot, std::string_view pageV
     throw AutomationError(errsource::kPageHost, errnum::kPathFileAccess,
                           "The path '" + std::string(virtualPath) + "' climbs above the site root");
   }
-  std::string physical = absoluteRoot(documentRoot);
+  std::string physical = normalRoot(documentRoot);
   for (std::string_view folder : folders) {
     if (physical.back() != '/') physical += '/';
     physical.append(folder);

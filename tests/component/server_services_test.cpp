@@ -97,6 +97,7 @@ TEST_F(ServerLibrary, HandsOutTheFactoryOnlyForItsClassAndFactoryInterface) {
   ASSERT_EQ(getClassObject()(&clsid, &platform::kClassFactoryInterface, &factory), kOk);
   ASSERT_NE(factory, nullptr);
   EXPECT_NE(static_cast<platform::ClassFactory*>(factory)->createInstance(), nullptr);
+  static_cast<platform::ClassFactory*>(factory)->lockServer(false);
 }
 
 TEST_F(ServerLibrary, CanUnloadOnlyWithoutLiveInstancesOrLocks) {
@@ -112,7 +113,10 @@ TEST_F(ServerLibrary, CanUnloadOnlyWithoutLiveInstancesOrLocks) {
   void* factory = nullptr;
   ASSERT_EQ(getClassObject()(&clsid, &platform::kClassFactoryInterface, &factory), kOk);
   auto& classFactory = *static_cast<platform::ClassFactory*>(factory);
+  // The factory comes locked: the library stays until its holder lets go.
+  EXPECT_EQ(canUnloadNow(), kFalse);
   classFactory.lockServer(true);
+  classFactory.lockServer(false);
   EXPECT_EQ(canUnloadNow(), kFalse);
   classFactory.lockServer(false);
   EXPECT_EQ(canUnloadNow(), kOk);

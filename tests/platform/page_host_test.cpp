@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "platform/builtin_classes.h"
 #include "platform/error.h"
@@ -83,13 +82,15 @@ TEST(MapPath, RefusesPathsThatClimbAboveTheRoot) {
   }
 }
 
-TEST(MapPath, ByNameLeavesTheArgumentAndGivesAnAbsolutePath) {
+// The root is the host's, never the process's working directory: pages on
+// several threads must not depend on which folder the process is in.
+TEST(MapPath, ByNameLeavesTheArgumentAndMapsUnderTheGivenRoot) {
   StringSink sink;
-  Page page = makePage(sink, {"relative/site/", "/default.asp"}, {});
+  Page page = makePage(sink, {"/srv/site/./", "/default.asp"}, {});
   Value args[] = {Value("/a.xml")};
   const Value mapped = page.server->invoke("MapPath", kCall | kGet, args);
   EXPECT_EQ(args[0].text(), "/a.xml");
-  EXPECT_EQ(mapped.text(), (std::filesystem::current_path() / "relative/site/a.xml").string());
+  EXPECT_EQ(mapped.text(), "/srv/site/a.xml");
 }
 
 TEST(NativePhysicalPath, ReadsBackslashesAsFolderSeparators) {
