@@ -7,7 +7,8 @@
 
 #include "menudata/menu_data.h"
 #include "menudata/tag_names.h"
-#include "output/page_output.h"
+#include "output/menu_bar.h"
+#include "output/script_block.h"
 #include "platform/page_host.h"
 
 namespace tavrin::bench {

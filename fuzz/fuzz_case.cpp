@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "output/page_output.h"
+#include "output/menu_bar.h"
+#include "output/script_block.h"
 
 namespace tavrin::fuzz {
 namespace {

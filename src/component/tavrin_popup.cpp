@@ -4,6 +4,8 @@
 #include "component/server_services.h"
 #include "menudata/text_loaders.h"
 #include "menudata/xml_loaders.h"
+#include "output/menu_bar.h"
+#include "output/script_block.h"
 
 namespace tavrin::component {
 

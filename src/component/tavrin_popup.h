@@ -7,7 +7,7 @@
 
 #include "component/settings.h"
 #include "menudata/menu_data.h"
-#include "output/page_output.h"
+#include "output/output_context.h"
 #include "platform/object.h"
 
 namespace tavrin::component {

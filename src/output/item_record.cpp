@@ -1,12 +1,30 @@
 #include "output/item_record.h"
 
-namespace tavrin::output {
+#include "output/escape_js_text.h"
 
-void ItemRecord::clear() {
-  for (std::string* text : {&title, &href, &target, &image, &imageText, &comment, &userData, &personalStyle}) {
-    text->clear();
-  }
-  hasLink = hasImage = hasPersonalStyle = isFolder = false;
+namespace tavrin::output {
+namespace {
+
+void assignEscaped(std::string& out, std::string_view text) {
+  out.clear();
+  appendEscapedJsText(out, text);
+}
+
+}  // namespace
+
+void ItemRecord::assign(const ItemFields& fields) {
+  title = fields.text(ItemField::Title);
+  imageText = fields.text(ItemField::Img);
+  assignEscaped(href, fields.text(ItemField::Href));
+  assignEscaped(target, fields.text(ItemField::Target));
+  assignEscaped(image, imageText);
+  assignEscaped(comment, fields.text(ItemField::Comment));
+  assignEscaped(userData, fields.text(ItemField::UserData));
+  assignEscaped(personalStyle, fields.text(ItemField::Style));
+  hasLink = fields.has(ItemField::Href);
+  hasImage = fields.has(ItemField::Img);
+  hasPersonalStyle = fields.has(ItemField::Style) && !personalStyle.empty();
+  isFolder = fields.isFolder;
   folderNumber = 0;
 }
 
@@ -14,32 +32,6 @@ ItemKind kindOf(const ItemRecord& record) {
   if (record.isFolder) return record.hasPersonalStyle ? ItemKind::FolderWithStyle : ItemKind::Folder;
   if (record.hasLink) return record.hasPersonalStyle ? ItemKind::LinkItemWithStyle : ItemKind::LinkItem;
   return record.hasPersonalStyle ? ItemKind::DisabledItemWithStyle : ItemKind::DisabledItem;
-}
-
-void appendBaseClass(std::string& out, ItemKind kind, const ItemRecord& record, const FixedClassNames& classNames) {
-  switch (kind) {
-    case ItemKind::FolderWithStyle: out.append(record.personalStyle).append("Folder"); return;
-    case ItemKind::Folder: out.append(classNames.menuFolder); return;
-    case ItemKind::LinkItemWithStyle: out.append(record.personalStyle).append("Item"); return;
-    case ItemKind::LinkItem: out.append(classNames.menuItem); return;
-    case ItemKind::DisabledItemWithStyle: out.append(record.personalStyle).append("ItemDisable"); return;
-    case ItemKind::DisabledItem: out.append(classNames.menuItemDisable); return;
-  }
-}
-
-InnerCellClasses innerCellClasses(ItemKind kind, const ItemRecord& record, std::string_view stylePrefix) {
-  switch (kind) {
-    case ItemKind::FolderWithStyle:
-    case ItemKind::Folder:
-      // A folder keeps the folder names whatever its personal style.
-      return {stylePrefix, "MenuFolderIconLeft", "MenuFolderText", "MenuFolderIconRight"};
-    case ItemKind::LinkItemWithStyle: return {record.personalStyle, "ItemIconLeft", "ItemText", "ItemIconRight"};
-    case ItemKind::LinkItem: return {stylePrefix, "MenuItemIconLeft", "MenuItemText", "MenuItemIconRight"};
-    case ItemKind::DisabledItemWithStyle:
-      return {record.personalStyle, "ItemIconLeftDisable", "ItemTextDisable", "ItemIconRightDisable"};
-    case ItemKind::DisabledItem: break;
-  }
-  return {stylePrefix, "MenuItemIconLeftDisable", "MenuItemTextDisable", "MenuItemIconRightDisable"};
 }
 
 }  // namespace tavrin::output

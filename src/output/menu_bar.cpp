@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "output/decimal_text.h"
+#include "output/item_fields.h"
+#include "output/item_kinds.h"
 #include "output/item_record.h"
 #include "output/menu_bar_handlers.h"
 #include "output/menu_tree.h"
@@ -37,12 +39,13 @@ class MenuBarWriter {
         page_(page),
         settings_(context.settings),
         classNames_(context.classNames),
-        tags_(context.tags),
+        item_(tree.name(context.tags.item)),
+        reader_(tree, context.tags),
         horizontal_(settings_.menuDirection == "HORIZONTAL"),
         vertical_(settings_.menuDirection == "VERTICAL") {}
 
   void write() {
-    Node item = tree_.firstChildNamed(tree_.root(), tags_.item);
+    Node item = tree_.firstChildNamed(tree_.root(), item_);
     if (Tree::isNull(item)) return;
 
     piece_.assign("<TABLE class='").append(classNames_.menu).append("' cellPadding='");
@@ -58,7 +61,8 @@ class MenuBarWriter {
     // Every node after the first item is an entry, whatever its name or kind.
     std::int16_t folderCount = 0;
     for (; !Tree::isNull(item); item = tree_.next(item)) {
-      readItemRecord(tree_, item, tags_, record_, scratch_);
+      reader_.read(item, fields_);
+      record_.assign(fields_);
       if (record_.isFolder) {
         if (folderCount == kFolderNumberMax) platform::raiseOverflow();
         record_.folderNumber = ++folderCount;
@@ -83,8 +87,10 @@ class MenuBarWriter {
       piece_.append(settings_.name);
     }
     writePiece("\"");
+    const ItemKindRow& row = itemKindRow(kind);
+    const PartValues values(settings_.stylePrefix, record_.personalStyle, settings_.name, classNames_);
     piece_.assign(" class = \"").append(settings_.stylePrefix);
-    appendBaseClass(piece_, kind, record_, classNames_);
+    appendParts(piece_, row.baseClass, values);
     writePiece("\"");
     writeHandler(" onClick = \"", handlers_.click, "\"");
     writeHandler(" onMouseOver = \"", handlers_.mouseOver, "\"");
@@ -92,17 +98,17 @@ class MenuBarWriter {
     page_.write("<TABLE cellSpacing=0 cellPadding=0 width=100%>\r\n");
     page_.write("<TR>");
 
-    const InnerCellClasses inner = innerCellClasses(kind, record_, settings_.stylePrefix);
+    const std::string_view innerPrefix = values[row.innerPrefix];
     page_.write("<TD id='area' width = \"1%\"");
-    writeInnerClass(" class = \"", inner.prefix, inner.left, "\">");
+    writeInnerClass(" class = \"", innerPrefix, row.left, "\">");
     writeLeftIcon();
     page_.write("</TD>");
     page_.write("<TD id='area' width = \"98%\"");
-    writeInnerClass(" class =  \"", inner.prefix, inner.text, "\">");
+    writeInnerClass(" class =  \"", innerPrefix, row.text, "\">");
     page_.write(record_.title);
     page_.write("</TD>");
     page_.write("<TD id='area' width = \"1%\"");
-    writeInnerClass(" class = \"", inner.prefix, inner.right, "\" halign = \"right\"valign = \"middle\">");
+    writeInnerClass(" class = \"", innerPrefix, row.right, "\" halign = \"right\"valign = \"middle\">");
     writeRightIcon();
     page_.write("</TD>");
     page_.write("</TR>");
@@ -161,13 +167,14 @@ class MenuBarWriter {
   const PageWriter& page_;
   const OutputSettings& settings_;
   const FixedClassNames& classNames_;
-  const menudata::TagNames& tags_;
+  const typename Tree::Name item_;
+  const ItemFieldReader<Tree> reader_;
   const bool horizontal_;
   const bool vertical_;
+  ItemFields fields_;
   ItemRecord record_;
   MenuBarHandlers handlers_;
   std::string piece_;
-  std::string scratch_;
 };
 
 }  // namespace

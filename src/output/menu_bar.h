@@ -1,11 +1,14 @@
 #pragma once
-// The menu bar: one table cell per top-level item of the menu document.
-// insertMenu (page_output.h) runs it behind the browser gate.
+// The menu bar: one table cell per top-level item of the menu document, with
+// its handlers. insertMenu writes it behind the browser gate.
 
-#include "output/page_output.h"
+#include "output/output_context.h"
 #include "output/page_writer.h"
 
 namespace tavrin::output {
+
+// insertMenu: the bar, for a browser that passes the gate; nothing otherwise.
+void insertMenu(const OutputContext& context);
 
 // writeMenuBar: writes the bar piece by piece, one Write each. Nothing is
 // written when the root has no item child. Errors are not caught: no document

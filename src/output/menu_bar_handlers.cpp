@@ -96,50 +96,34 @@ void buildFolderHandlers(const ItemRecord& record, const OutputSettings& setting
 // "this.className='<cell>';oTD = this.getElementsByTagName('TD');" and the
 // three inner cells' class names, each followed by `state`. The first
 // `spacedAssignments` of them have a blank after their equals sign.
-void appendClassSwitch(std::string& out, std::string_view cellPrefix, std::string_view cellClass,
-                       const InnerCellClasses& inner, std::string_view state, int spacedAssignments) {
-  out.append("this.className='").append(cellPrefix).append(cellClass);
+void appendClassSwitch(std::string& out, const Parts& cellClass, const ItemKindRow& row, const PartValues& values,
+                       std::string_view state, int spacedAssignments) {
+  out.append("this.className='");
+  appendParts(out, cellClass, values);
   out.append("';oTD = this.getElementsByTagName('TD');");
-  const std::string_view names[] = {inner.left, inner.text, inner.right};
+  const std::string_view names[] = {row.left, row.text, row.right};
   for (int cell = 0; cell < 3; ++cell) {
     out.append("oTD(").push_back(static_cast<char>('0' + cell));
     out.append(cell < spacedAssignments ? ").className = '" : ").className ='");
-    out.append(inner.prefix).append(names[cell]).append(state).append("';");
+    out.append(values[row.handlerInnerPrefix]).append(names[cell]).append(state).append("';");
   }
   out.push_back(' ');
 }
 
-// The base texts of an item that is not a folder; only the link item's carry StylePrefix.
+// The texts of an item that is not a folder, before the hooks and the link.
 void appendItemBaseTexts(const ItemRecord& record, ItemKind kind, const OutputSettings& settings,
                          const FixedClassNames& classNames, MenuBarHandlers& handlers) {
-  const std::string_view style = record.personalStyle;
-  const std::string_view prefix = kind == ItemKind::LinkItem ? std::string_view(settings.stylePrefix) : "";
-  const InnerCellClasses inner = innerCellClasses(kind, record, prefix);
-  switch (kind) {
-    case ItemKind::LinkItem:
-      appendClassSwitch(handlers.click, prefix, classNames.menuItemClick, inner, "Click", 3);
-      handlers.mouseOver.append("MenuItemOnMouseOverDefault(this,'','','").append(prefix);
-      handlers.mouseOver.append("','").append(settings.name).append("');");
-      appendClassSwitch(handlers.mouseOut, prefix, classNames.menuItem, inner, {}, 0);
-      return;
-    case ItemKind::LinkItemWithStyle:
-      appendClassSwitch(handlers.click, style, "ItemClick", inner, "Click", 0);
-      handlers.mouseOver.append("MenuItemOnMouseOverDefault(this, '', '").append(style).append("');");
-      appendClassSwitch(handlers.mouseOut, style, "Item", inner, {}, 0);
-      return;
-    case ItemKind::DisabledItem:
-      appendClassSwitch(handlers.click, {}, classNames.menuItemDisable, inner, {}, 1);
-      handlers.mouseOver.append("MenuItemOnMouseOverDefault(this, 'disable');");
-      appendClassSwitch(handlers.mouseOut, {}, classNames.menuItemDisable, inner, {}, 0);
-      return;
-    case ItemKind::DisabledItemWithStyle:
-      handlers.click.append("this.className='").append(style).append("ItemDisable").append("'; ");
-      handlers.mouseOver.append("MenuItemOnMouseOverDefault(this, 'disable', '").append(style).append("'); ");
-      appendClassSwitch(handlers.mouseOut, style, "ItemDisable", inner, {}, 0);
-      return;
-    case ItemKind::FolderWithStyle:
-    case ItemKind::Folder: break;  // unreachable: folders have their own texts
+  const ItemKindRow& row = itemKindRow(kind);
+  const PartValues values(settings.stylePrefix, record.personalStyle, settings.name, classNames);
+  if (row.clickSwitchesCells) {
+    appendClassSwitch(handlers.click, row.clickClass, row, values, row.clickState, row.clickSpacedAssignments);
+  } else {
+    handlers.click.append("this.className='");
+    appendParts(handlers.click, row.clickClass, values);
+    handlers.click.append("'; ");
   }
+  appendParts(handlers.mouseOver, row.mouseOver, values);
+  appendClassSwitch(handlers.mouseOut, row.mouseOutClass, row, values, {}, 0);
 }
 
 void buildItemHandlers(const ItemRecord& record, ItemKind kind, const OutputSettings& settings,

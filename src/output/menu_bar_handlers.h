@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "output/item_kinds.h"
 #include "output/item_record.h"
 #include "output/output_settings.h"
 

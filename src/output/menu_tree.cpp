@@ -28,6 +28,16 @@ void NativeMenuTree::appendText(Node node, std::string& out) const {
   tree_.appendText(node, out);
 }
 
+NativeMenuTree::WantedNames NativeMenuTree::wanted(std::span<const std::string_view> names) const {
+  WantedNames result{.positionsByName = std::vector<std::uint8_t>(tree_.nameCount()), .count = names.size()};
+  for (std::size_t position = 0; position < names.size(); ++position) {
+    // A name the document lacks (the empty one among them) is never found.
+    const Name name = tree_.findName(names[position]);
+    if (name != Name::None) result.positionsByName[static_cast<std::size_t>(name)] |= std::uint8_t(1u << position);
+  }
+  return result;
+}
+
 DispatchMenuTree::Node DispatchMenuTree::root() const {
   return platform::toObjectRef(platform::getProperty(document_, "documentElement"));
 }

@@ -4,13 +4,22 @@
 // selectSingleNode, nextSibling and Text. Both raise the same errors, so the
 // writers behave alike whichever kind of document the page handed in.
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/error.h"
 #include "platform/object.h"
 #include "platform/xml/tree.h"
 
 namespace tavrin::output {
+
+// A writer asks every node for the same few child elements (the fields of an
+// item): at most this many names, each known by its position in the list.
+inline constexpr std::size_t kMostWantedNames = 8;
 
 // The native path: no member lookup and no allocation per node.
 class NativeMenuTree {
@@ -18,6 +27,13 @@ class NativeMenuTree {
   using Node = platform::xml::NodeId;
   // A name looked up once in the document, for a writer that asks for it at every node.
   using Name = platform::xml::Tree::NameId;
+
+  // For each name of the document, one bit for every position of the wanted
+  // list that it fills, so one pass over a node's children finds them all.
+  struct WantedNames {
+    std::vector<std::uint8_t> positionsByName;
+    std::size_t count = 0;
+  };
 
   explicit NativeMenuTree(const platform::xml::Tree& tree) : tree_(tree) {}
 
@@ -31,6 +47,28 @@ class NativeMenuTree {
   static bool isNull(Node node) { return node == platform::xml::kNoNode; }
   // Appends the Text of `node` to `out`.
   void appendText(Node node, std::string& out) const;
+
+  WantedNames wanted(std::span<const std::string_view> names) const;
+  // Calls visit(position, child) for every position of `wanted`, in list
+  // order, with the first child element of that name or a null node.
+  template <class Visit>
+  void forEachWanted(Node node, const WantedNames& wanted, Visit&& visit) const {
+    if (isNull(node)) platform::raiseObjectRequired();
+    std::array<Node, kMostWantedNames> found;
+    found.fill(platform::xml::kNoNode);
+    auto missing = static_cast<std::uint8_t>((1u << wanted.count) - 1);
+    tree_.forEachChildElement(node, [&](Node child, Name name) {
+      const auto index = static_cast<std::size_t>(name);
+      if (index >= wanted.positionsByName.size()) return true;
+      std::uint8_t hits = wanted.positionsByName[index] & missing;
+      missing &= static_cast<std::uint8_t>(~hits);
+      for (std::size_t position = 0; hits != 0; ++position, hits >>= 1) {
+        if (hits & 1u) found[position] = child;
+      }
+      return missing != 0;
+    });
+    for (std::size_t position = 0; position < wanted.count; ++position) visit(position, found[position]);
+  }
 
  private:
   const platform::xml::Tree& tree_;
@@ -51,6 +89,16 @@ class DispatchMenuTree {
   static bool isNull(const Node& node) { return node == nullptr; }
   void appendText(const Node& node, std::string& out) const;
 
+  // Each name is asked for at its turn, so the document sees the calls in list order.
+  using WantedNames = std::span<const std::string_view>;
+  WantedNames wanted(std::span<const std::string_view> names) const { return names; }
+  template <class Visit>
+  void forEachWanted(const Node& node, WantedNames wanted, Visit&& visit) const {
+    for (std::size_t position = 0; position < wanted.size(); ++position) {
+      visit(position, firstChildNamed(node, wanted[position]));
+    }
+  }
+
  private:
   platform::ObjectRef document_;
 };
@@ -63,16 +111,6 @@ template <class Visitor>
 decltype(auto) visitMenuTree(const platform::ObjectRef& document, Visitor&& visit) {
   if (const platform::xml::Tree* tree = nativeTreeOf(document)) return visit(NativeMenuTree(*tree));
   return visit(DispatchMenuTree(document));
-}
-
-// The field text of an item: the Text of its first child element named `tag`.
-// Appends nothing when there is none; says whether the element exists.
-template <class Tree, class Name>
-bool appendFieldText(const Tree& tree, const typename Tree::Node& item, const Name& tag, std::string& out) {
-  const typename Tree::Node field = tree.firstChildNamed(item, tag);
-  if (Tree::isNull(field)) return false;
-  tree.appendText(field, out);
-  return true;
 }
 
 }  // namespace tavrin::output

@@ -1,6 +1,5 @@
 #include "output/popup_arrays.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "menudata/menu_errors.h"
 #include "output/decimal_text.h"
 #include "output/escape_js_text.h"
+#include "output/item_fields.h"
 #include "output/menu_tree.h"
 #include "platform/error.h"
 
@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::int16_t kCounterMax = INT16_MAX;
 constexpr std::string_view kLeadIn = R"("","","","","","","","","",)";
+
+// The seven literals of a record, before its folder flag.
+constexpr ItemField kRecordOrder[] = {ItemField::Title,   ItemField::Href,     ItemField::Img,  ItemField::Target,
+                                      ItemField::Comment, ItemField::UserData, ItemField::Style};
 
 // Counters are signed 16-bit: one more past the top is an overflow.
 std::int16_t increment(std::int16_t counter) {
@@ -31,13 +35,7 @@ class ArrayWriter {
 
   // The tag names are looked up once: every node of the menu asks for all of them.
   ArrayWriter(const Tree& tree, const PageWriter& page, std::string_view menuName, const menudata::TagNames& tags)
-      : tree_(tree), page_(page), menuName_(menuName), item_(tree.name(tags.item)), fields_{tree.name(tags.title),
-                                                                                            tree.name(tags.href),
-                                                                                            tree.name(tags.img),
-                                                                                            tree.name(tags.target),
-                                                                                            tree.name(tags.comment),
-                                                                                            tree.name(tags.userData),
-                                                                                            tree.name(tags.style)} {}
+      : tree_(tree), page_(page), menuName_(menuName), item_(tree.name(tags.item)), reader_(tree, tags) {}
 
   void writeAll() {
     Node node = tree_.firstChildNamed(tree_.root(), item_);
@@ -109,24 +107,23 @@ class ArrayWriter {
   }
 
   void appendRecord(const Node& node) {
-    for (const Name& tag : fields_) {
-      field_.clear();
-      appendFieldText(tree_, node, tag, field_);
+    reader_.read(node, fields_);
+    for (const ItemField field : kRecordOrder) {
       statement_.push_back('"');
-      appendEscapedJsText(statement_, field_);
+      appendEscapedJsText(statement_, fields_.text(field));
       statement_.append("\",");
     }
-    statement_.push_back(Tree::isNull(tree_.firstChildNamed(node, item_)) ? '0' : '1');
+    statement_.push_back(fields_.isFolder ? '1' : '0');
   }
 
   const Tree& tree_;
   const PageWriter& page_;
   std::string_view menuName_;
   const Name item_;
-  const std::array<Name, 7> fields_;  // in record order
+  const ItemFieldReader<Tree> reader_;
+  ItemFields fields_;
   std::string suffix_;
   std::string statement_;
-  std::string field_;
   std::vector<Level> levels_;
 };
 

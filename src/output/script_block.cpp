@@ -1,9 +1,9 @@
+#include "output/script_block.h"
+
 #include <cstdint>
 #include <string>
 
 #include "output/decimal_text.h"
-#include "output/page_output.h"
-#include "output/page_writer.h"
 #include "output/popup_arrays.h"
 
 namespace tavrin::output {
@@ -76,10 +76,8 @@ void writeConfiguration(ConfigurationRows& rows, const OutputSettings& s) {
 
 }  // namespace
 
-void insertJS(const OutputContext& context) {
-  if (!passesBrowserGate(context.request)) return;
+void writeScriptBlock(const PageWriter& page, const OutputContext& context) {
   const OutputSettings& s = context.settings;
-  const PageWriter page(context.response);
   ConfigurationRows rows(page, s.name);
 
   rows.bare("<SCRIPT language='javascript1.2' src='" + s.jsPath + "/TavrinPopUp.js'>");
@@ -91,6 +89,11 @@ void insertJS(const OutputContext& context) {
 
   writeMenuArrays(page, s.name, context.tags, context.document);
   page.write("</SCRIPT>\r\n");
+}
+
+void insertJS(const OutputContext& context) {
+  if (!passesBrowserGate(context.request)) return;
+  writeScriptBlock(PageWriter(context.response), context);
 }
 
 }  // namespace tavrin::output

@@ -17,7 +17,8 @@
 #include "menudata/tag_names.h"
 #include "menudata/text_loaders.h"
 #include "menudata/xml_loaders.h"
-#include "output/page_output.h"
+#include "output/menu_bar.h"
+#include "output/script_block.h"
 #include "platform/error.h"
 #include "platform/page_host.h"
 

@@ -6,7 +6,8 @@
 
 #include "menudata/menu_data.h"
 #include "menudata/xml_loaders.h"
-#include "output/page_output.h"
+#include "output/menu_bar.h"
+#include "output/script_block.h"
 #include "platform/page_host.h"
 
 namespace tavrin::output::testing {

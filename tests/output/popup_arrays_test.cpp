@@ -112,6 +112,28 @@ TEST(PopupArrays, ReadsAForeignDocumentThroughItsNamedMembersAlike) {
   }
 }
 
+// One element can fill several fields at once when tag settings share a
+// name, or when a field is named like the item tag; the first element of a
+// name wins for every field that name fills.
+TEST(PopupArrays, TagSettingsThatShareANameEachTakeTheFirstElementOfIt) {
+  const std::string xml =
+      "<TREE><ITEM><ITEM><A>x</A><B>z</B><A>x2</A><ITEM><B>y</B></ITEM><B>z2</B></ITEM><B>b2</B></ITEM></TREE>";
+  MenuFixture page;
+  page.tags.title = page.tags.img = "A";
+  page.tags.href = page.tags.style = "B";
+  page.tags.comment = "ITEM";
+  page.tags.userData = "";
+  page.loadXml(xml);
+  const std::string native = arraysOf(page.insertJS());
+  EXPECT_EQ(native, R"(popupMenu1.arMenu1 = new Array ("","","","","","","","","","x","z","x","","y","","z",1,)"
+                    R"("","","","","","","",0))"
+                    "\r\n"
+                    R"(popupMenu1.arMenu1_1 = new Array ("","y","","","","","y",0,"","","","","","","",0))"
+                    "\r\n");
+  page.data.document = testing::ForeignView::wrap(page.data.document);
+  EXPECT_EQ(arraysOf(page.insertJS()), native);
+}
+
 TEST(PopupArrays, AnObjectThatIsNoDocumentIsErrorThree) {
   MenuFixture page;
   page.data.document = page.request;

@@ -51,6 +51,17 @@ class Tree {
   enum class NameId : std::uint32_t { None = 0 };
   NameId findName(std::string_view name) const;
   NodeId firstChildElement(NodeId node, NameId name) const;
+  // Every NameId handed out so far is below this.
+  std::size_t nameCount() const { return nameSlots_.size(); }
+  // Calls visit(child, name) for the child elements of `node` in order, for
+  // as long as visit returns true.
+  template <class Visit>
+  void forEachChildElement(NodeId id, Visit&& visit) const {
+    for (NodeId child = node(id).firstChild; child != kNoNode; child = nodes_[child].nextSibling) {
+      const Node& n = nodes_[child];
+      if (n.type == NodeType::Element && !visit(child, static_cast<NameId>(n.name))) return;
+    }
+  }
 
   // Appends the character data (text and CDATA) of the node and all its
   // descendants, in document order, trimmed of white space at both ends.

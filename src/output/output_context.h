@@ -1,5 +1,6 @@
 #pragma once
-// The two operations that write the menu into the page.
+// What the two writers of page text read: the page's host objects, the
+// settings and the menu.
 
 #include "menudata/tag_names.h"
 #include "output/output_settings.h"
@@ -7,7 +8,6 @@
 
 namespace tavrin::output {
 
-// What an output operation reads: the page's host objects, the settings and the menu.
 struct OutputContext {
   const platform::ObjectRef& request;
   const platform::ObjectRef& response;
@@ -16,10 +16,5 @@ struct OutputContext {
   const menudata::TagNames& tags;
   const platform::ObjectRef& document;
 };
-
-// The client script block: include, configuration, popup arrays.
-void insertJS(const OutputContext& context);
-// The menu-bar table with its handlers.
-void insertMenu(const OutputContext& context);
 
 }  // namespace tavrin::output

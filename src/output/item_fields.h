@@ -1,0 +1,63 @@
+#pragma once
+// The fields of one menu node as both writers read them: the popup arrays
+// write them as a record, the menu bar derives its item record from them.
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "menudata/tag_names.h"
+#include "output/menu_tree.h"
+
+namespace tavrin::output {
+
+// In the order a document of another kind is asked for them.
+enum class ItemField : std::uint8_t { Title, Href, Target, Img, Comment, UserData, Style };
+inline constexpr std::size_t kItemFieldCount = 7;
+
+struct ItemFields {
+  std::array<std::string, kItemFieldCount> texts;  // as read, by ItemField
+  std::bitset<kItemFieldCount> present;            // the element exists, even when empty
+  bool isFolder = false;                           // the node has a child element named by the item tag
+
+  const std::string& text(ItemField field) const { return texts[static_cast<std::size_t>(field)]; }
+  bool has(ItemField field) const { return present[static_cast<std::size_t>(field)]; }
+};
+
+// Reads the fields of node after node of one tree; the tag names are looked
+// up once, and a native node's children are walked once for all of them.
+template <class Tree>
+class ItemFieldReader {
+ public:
+  ItemFieldReader(const Tree& tree, const menudata::TagNames& tags)
+      : tree_(tree),
+        names_{tags.title, tags.href, tags.target, tags.img, tags.comment, tags.userData, tags.style, tags.item},
+        wanted_(tree.wanted(names_)) {}
+
+  // The field text is that of the node's first child element of the field's
+  // name, or empty when there is none.
+  void read(const typename Tree::Node& node, ItemFields& fields) const {
+    fields.present.reset();
+    tree_.forEachWanted(node, wanted_, [&](std::size_t position, const typename Tree::Node& found) {
+      if (position == kItemFieldCount) {
+        fields.isFolder = !Tree::isNull(found);
+        return;
+      }
+      std::string& text = fields.texts[position];
+      text.clear();
+      if (Tree::isNull(found)) return;
+      fields.present.set(position);
+      tree_.appendText(found, text);
+    });
+  }
+
+ private:
+  const Tree& tree_;
+  const std::array<std::string_view, kItemFieldCount + 1> names_;  // the fields, then the item tag
+  const typename Tree::WantedNames wanted_;
+};
+
+}  // namespace tavrin::output
