@@ -7,7 +7,8 @@
 namespace tavrin::host {
 
 // The bytes of the file at `path` ("-": standard input) without a UTF-8
-// byte-order mark. A file that cannot be read throws HostError.
+// byte-order mark. A file that cannot be read, or that is no regular file (a
+// device, a FIFO, a socket, a folder), throws HostError.
 std::string readInputFile(std::string_view path);
 
 }  // namespace tavrin::host

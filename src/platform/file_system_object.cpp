@@ -1,11 +1,11 @@
 #include "platform/file_system_object.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/regular_file.h"
 #include "platform/text_decoding.h"
 #include "platform/virtual_path.h"
 
@@ -20,15 +20,16 @@ constexpr std::int16_t kForReading = 1;
   throw AutomationError(errsource::kFileSystem, errnum::kFileNotFound, "File not found: " + std::string(path));
 }
 
-[[noreturn]] void raiseFileAccessError(std::string_view path) {
+// The reason is the system's (or "not a regular file" for a device, a FIFO, a socket or a folder).
+[[noreturn]] void raiseFileAccessError(std::string_view path, const std::error_code& reason) {
   throw AutomationError(errsource::kFileSystem, errnum::kPathFileAccess,
-                        "Path/File access error: " + std::string(path));
+                        "Path/File access error: " + std::string(path) + " (" + reason.message() + ")");
 }
 
 // A file opened for reading; the file is closed when the last reference goes.
 class TextStream final : public Object {
  public:
-  TextStream(std::string path, std::ifstream file) : path_(std::move(path)), file_(std::move(file)) {}
+  TextStream(std::string path, FileDescriptor file) : path_(std::move(path)), file_(std::move(file)) {}
 
   const DispatchTable& members() const override {
     static const DispatchTable table{
@@ -44,17 +45,13 @@ class TextStream final : public Object {
   // Everything from the current position to the end, as UTF-8.
   std::string readAll() {
     std::string bytes;
-    char buffer[64 * 1024];
-    while (file_.read(buffer, sizeof buffer) || file_.gcount() > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(file_.gcount()));
-    }
-    if (file_.bad()) raiseFileAccessError(path_);
+    if (const std::error_code error = readRest(file_.get(), bytes)) raiseFileAccessError(path_, error);
     return decodeFileText(bytes);
   }
 
  private:
   std::string path_;  // for messages
-  std::ifstream file_;
+  FileDescriptor file_;
 };
 
 class FileSystemObject final : public Object {
@@ -82,20 +79,19 @@ class FileSystemObject final : public Object {
 
  private:
   static bool fileExists(const std::string& path) {
+    // The system would read a name only up to a NUL, and find another file.
+    if (path.find('\0') != std::string::npos) return false;
     std::error_code error;
     return std::filesystem::is_regular_file(nativePhysicalPath(path), error);
   }
 
   static ObjectRef openTextFile(std::string path) {
-    const std::filesystem::path native = nativePhysicalPath(path);
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(native, error);
-    if (!std::filesystem::exists(status)) raiseFileNotFound(path);
-    // A folder opens like a file here but cannot be read as one.
-    if (std::filesystem::is_directory(status)) raiseFileAccessError(path);
-    std::ifstream file(native, std::ios::binary);
-    if (!file) raiseFileAccessError(path);
-    return std::make_shared<TextStream>(std::move(path), std::move(file));
+    RegularFile file = openRegularFile(nativePhysicalPath(path));
+    if (file.error == std::errc::no_such_file_or_directory || file.error == std::errc::not_a_directory) {
+      raiseFileNotFound(path);
+    }
+    if (file.error) raiseFileAccessError(path, file.error);
+    return std::make_shared<TextStream>(std::move(path), std::move(file.descriptor));
   }
 };
 

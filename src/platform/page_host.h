@@ -8,25 +8,9 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/output_sink.h"
 
 namespace tavrin::platform {
-
-// Where the page output goes: a stream for the host, a string in tests.
-class OutputSink {
- public:
-  virtual ~OutputSink() = default;
-  virtual void write(std::string_view text) = 0;
-};
-
-class StringSink final : public OutputSink {
- public:
-  void write(std::string_view text) override { text_.append(text); }
-  const std::string& text() const { return text_; }
-  void clear() { text_.clear(); }
-
- private:
-  std::string text_;
-};
 
 // `Write` appends its text, unchanged, to the page output.
 class Response final : public Object {

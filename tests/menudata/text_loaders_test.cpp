@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/page_host.h"
 #include "platform/xml/document.h"
+#include "support/special_files.h"
 #include "text_test_support.h"
 
 namespace tavrin::menudata {
@@ -156,6 +160,19 @@ TEST_F(TextLoadersTest, MissingFileLeavesANewEmptyDocument) {
     EXPECT_EQ(held(), "");
     EXPECT_EQ(data.textFilePath, c.storedPath);
   }
+}
+
+TEST_F(TextLoadersTest, WhatIsNoRegularFileIsAMissingFileAtOnce) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("text-loaders-" + std::to_string(getpid()));
+  {
+    const test_support::SpecialFiles special(folder, kSiteMenuFile);
+    for (const test_support::SpecialPath& path : special.paths()) {
+      expectComponentError(errorOf([&] { loadFile(withBackslashes(path.path)); }), kErrorFileNotFound,
+                           "File not found. (2)  ");
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(TextLoadersTest, BareNameOnANewInstanceIsAMissingFile) {

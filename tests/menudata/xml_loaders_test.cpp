@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/page_host.h"
 #include "support/raised_error.h"
+#include "support/special_files.h"
 
 namespace tavrin::menudata {
 namespace {
@@ -89,6 +90,16 @@ TEST_F(XmlLoaders, ReportsErrorsAndKeepsOrReplacesTheHeldDocument) {
       EXPECT_EQ(platform::getProperty(data_.document, "documentElement"), platform::Value(ObjectRef()))
           << c.label << ": the new document has no root";
     }
+  }
+}
+
+// A device or a FIFO would feed the parser without end or block it; a NUL would cut the name short.
+TEST_F(XmlLoaders, WhatIsNoRegularFileIsAnInvalidSourceAtOnce) {
+  const test_support::SpecialFiles special(root_ / "special", (root_ / "menus" / "main.xml").string());
+  for (const test_support::SpecialPath& path : special.paths()) {
+    std::string physical = path.path;
+    for (char& c : physical) c = c == '/' ? '\\' : c;
+    EXPECT_EQ(errorNumberOf([&] { loadXmlFile(data_, server_, physical); }), kErrorInvalidXml) << path.label;
   }
 }
 

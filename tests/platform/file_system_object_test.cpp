@@ -1,13 +1,16 @@
 #include "platform/file_system_object.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "platform/class_registry.h"
 #include "platform/error.h"
 #include "platform/text_decoding.h"
+#include "support/special_files.h"
 
 namespace tavrin::platform {
 namespace {
@@ -68,7 +71,7 @@ TEST_F(FileSystemObjectTest, RefusesWhatItCannotOpenForReading) {
   const Case cases[] = {
       {"missing file", Value(missing), Value(std::int16_t{1}), errnum::kFileNotFound, "File not found: " + missing},
       {"folder", Value(kTextData), Value(std::int16_t{1}), errnum::kPathFileAccess,
-       "Path/File access error: " + kTextData},
+       "Path/File access error: " + kTextData + " (not a regular file)"},
       {"writing", Value(kTextData + "site-menu.txt"), Value(std::int16_t{2}), errnum::kBadFileMode,
        "Bad file mode: only reading (1) is supported"},
       {"appending", Value(kTextData + "site-menu.txt"), Value(std::int16_t{8}), errnum::kBadFileMode,
@@ -124,6 +127,25 @@ TEST(DecodeFileText, AlwaysGivesUtf8) {
        "A\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) EXPECT_EQ(decodeFileText(c.bytes), c.expected) << c.label;
+}
+
+// Reading a device or a FIFO would never end or never start; a NUL would cut the name short.
+TEST_F(FileSystemObjectTest, OpensOnlyRegularFilesAndNeverBlocks) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fso-" + std::to_string(getpid()));
+  {
+    const test_support::SpecialFiles special(folder, kTextData + "site-menu.txt");
+    for (const test_support::SpecialPath& path : special.paths()) {
+      EXPECT_FALSE(exists(path.path)) << path.label;
+    }
+    for (const test_support::SpecialPath& path : special.nonRegular()) {
+      const AutomationError error = errorOf([&] { readAll(path.path); });
+      EXPECT_EQ(error.number(), errnum::kPathFileAccess) << path.label;
+      EXPECT_EQ(error.description(), "Path/File access error: " + path.path + " (not a regular file)") << path.label;
+    }
+    const AutomationError nul = errorOf([&] { readAll(special.nulPath().path); });
+    EXPECT_EQ(nul.number(), errnum::kFileNotFound);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

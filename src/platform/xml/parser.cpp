@@ -1,14 +1,14 @@
 #include "platform/xml/parser.h"
 
 #include <expat.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/ascii_case.h"
+#include "platform/regular_file.h"
 #include "platform/windows1252.h"
 
 namespace tavrin::platform::xml {
@@ -240,25 +240,24 @@ ParseResult parse(Tree& tree, std::string_view input, SourceEncoding encoding, s
 }
 
 ParseResult parseFile(Tree& tree, const std::string& path) {
-  std::error_code error;
-  std::ifstream file;
   // Only a regular file: a device or a pipe could feed the parser forever or block it.
-  if (std::filesystem::is_regular_file(path, error)) file.open(path, std::ios::binary);
-  if (!file.is_open()) {
+  const RegularFile file = openRegularFile(path);
+  if (file.error) {
     tree.clear();
-    return {.description = "The file \"" + path + "\" cannot be opened"};
+    return {.description = "The file \"" + path + "\" cannot be opened: " + file.error.message()};
   }
   Parser parser(tree, SourceEncoding::Detect);
-  if (const auto size = std::filesystem::file_size(path, error); !error) reserveFor(tree, size);
+  if (struct stat status{}; ::fstat(file.descriptor.get(), &status) == 0)
+    reserveFor(tree, static_cast<std::uintmax_t>(status.st_size));
   std::string buffer(kFilePieceSize, '\0');
-  while (file) {
-    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const auto count = static_cast<std::size_t>(file.gcount());
-    if (!parser.feed(std::string_view(buffer).substr(0, count))) break;
+  std::error_code error;
+  for (;;) {
+    const std::size_t count = readSome(file.descriptor.get(), buffer.data(), buffer.size(), error);
+    if (count == 0 || !parser.feed(std::string_view(buffer).substr(0, count))) break;
   }
-  if (file.bad()) {
+  if (error) {
     tree.clear();
-    return {.description = "The file \"" + path + "\" cannot be read"};
+    return {.description = "The file \"" + path + "\" cannot be read: " + error.message()};
   }
   return parser.finish();
 }

@@ -1,0 +1,45 @@
+#pragma once
+// Where a page's output goes: the one-method sink behind the response's Write.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavrin::platform {
+
+// Receives the page text in order. A sink that cannot take a piece throws
+// PageAbort, which ends the page whatever its error handling says.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void write(std::string_view text) = 0;
+};
+
+// Keeps the whole output: for tests, and for a response that must be complete before it is sent.
+class StringSink final : public OutputSink {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  const std::string& text() const { return text_; }
+  void clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+// Passes the output on until it would grow past `limit` bytes; the piece that
+// would cross the limit, and every piece after it, throws PageAbort (OutputLimit)
+// with "page output exceeds N bytes" and is not passed on.
+class LimitedSink final : public OutputSink {
+ public:
+  LimitedSink(OutputSink& target, std::uint64_t limit) : target_(target), limit_(limit) {}
+  void write(std::string_view text) override;
+  std::uint64_t written() const { return written_; }
+
+ private:
+  OutputSink& target_;
+  std::uint64_t limit_;
+  std::uint64_t written_ = 0;
+  bool exceeded_ = false;
+};
+
+}  // namespace tavrin::platform

@@ -1,0 +1,67 @@
+// Input files must be regular files, and opening one never blocks.
+#include "platform/regular_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/special_files.h"
+
+namespace tavrin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegularFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("regular-file-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    real_ = (folder_ / "menu.xml").string();
+    std::ofstream(real_, std::ios::binary) << "<TREE/>";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path folder_;
+  std::string real_;
+};
+
+TEST_F(RegularFileTest, ReadsARegularFileWhole) {
+  // Larger than one read, and not a multiple of it.
+  const std::string content(200 * 1024 + 7, 'x');
+  std::ofstream(real_, std::ios::binary) << content;
+  const RegularFile file = openRegularFile(real_);
+  ASSERT_FALSE(file.error) << file.error.message();
+  std::string bytes = "kept:";
+  EXPECT_FALSE(readRest(file.descriptor.get(), bytes));
+  EXPECT_EQ(bytes, "kept:" + content);
+}
+
+TEST_F(RegularFileTest, RefusesWhatIsNoRegularFileWithoutBlocking) {
+  const test_support::SpecialFiles special(folder_ / "special", real_);
+  for (const test_support::SpecialPath& path : special.nonRegular()) {
+    const RegularFile file = openRegularFile(path.path);
+    EXPECT_EQ(file.error, notRegularFileError()) << path.label;
+    EXPECT_EQ(file.error.message(), "not a regular file") << path.label;
+    EXPECT_FALSE(file.descriptor) << path.label;
+  }
+}
+
+TEST_F(RegularFileTest, APathWithANulOrNoFileBehindItIsNotFound) {
+  const test_support::SpecialFiles special(folder_ / "special", real_);
+  for (const std::string& path : {special.nulPath().path, (folder_ / "absent.xml").string(), std::string()}) {
+    const RegularFile file = openRegularFile(path);
+    EXPECT_EQ(file.error, std::errc::no_such_file_or_directory) << path;
+    EXPECT_EQ(file.error.message(), "No such file or directory") << path;
+  }
+}
+
+TEST_F(RegularFileTest, SaysWhyTheSystemRefusedTheOpen) {
+  const RegularFile file = openRegularFile(real_ + "/below");
+  EXPECT_EQ(file.error.message(), "Not a directory");
+}
+
+}  // namespace
+}  // namespace tavrin::platform

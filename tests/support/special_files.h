@@ -1,0 +1,59 @@
+#pragma once
+// Paths that name no regular file: a device, a FIFO nobody writes, a listening
+// socket, a folder, and a path that holds a NUL before the name of a real file's twin.
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tavrin::test_support {
+
+struct SpecialPath {
+  const char* label;
+  std::string path;
+};
+
+// Made in `folder`, removed with it. The NUL path is `real` followed by NUL and
+// more text: read up to the NUL it would name `real`, which exists.
+class SpecialFiles {
+ public:
+  explicit SpecialFiles(const std::filesystem::path& folder, const std::string& real)
+      : fifo_((folder / "fifo").string()), socketPath_((folder / "socket").string()) {
+    std::filesystem::create_directories(folder);
+    ::mkfifo(fifo_.c_str(), 0600);
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
+    ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::listen(socket_, 1);
+    paths_ = {{"character device", "/dev/zero"},
+              {"FIFO without a writer", fifo_},
+              {"socket", socketPath_},
+              {"folder", folder.string()},
+              {"NUL inside the path", real + std::string(1, '\0') + ".more"}};
+  }
+  ~SpecialFiles() { ::close(socket_); }
+  SpecialFiles(const SpecialFiles&) = delete;
+  SpecialFiles& operator=(const SpecialFiles&) = delete;
+
+  const std::vector<SpecialPath>& paths() const { return paths_; }
+  // Everything but the NUL path: what a reader must refuse as no regular file.
+  std::vector<SpecialPath> nonRegular() const { return {paths_.begin(), paths_.end() - 1}; }
+  const SpecialPath& nulPath() const { return paths_.back(); }
+
+ private:
+  std::string fifo_;
+  std::string socketPath_;
+  int socket_ = -1;
+  std::vector<SpecialPath> paths_;
+};
+
+}  // namespace tavrin::test_support
