@@ -1,10 +1,17 @@
 #pragma once
-// The member table of TavrinPopUp: the type library's members, in slot
-// order, each bound to its handler.
+// The members of TavrinPopUp, each described once: its name, kinds,
+// parameters and help, and the handler it runs. The type library and the
+// dispatch table are both read from that one table.
+
+#include <span>
 
 #include "platform/object.h"
+#include "platform/type_info.h"
 
 namespace tavrin::component {
+
+// In slot order.
+std::span<const platform::MemberDesc> tavrinPopUpMemberDescriptions();
 
 const platform::DispatchTable& tavrinPopUpMembers();
 

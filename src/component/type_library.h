@@ -1,6 +1,6 @@
 #pragma once
-// The component's type library: the one description of its interface, from
-// which the member table is built and the host prints its help.
+// The component's type library: its class, its default interface and their
+// identifiers, from which the host prints its help.
 
 #include "platform/guid.h"
 #include "platform/type_info.h"

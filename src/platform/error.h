@@ -37,8 +37,6 @@ inline constexpr std::uint32_t kObjectRequired = 0x800A01A8;
 inline constexpr std::uint32_t kNotSupported = 0x800A01B6;
 inline constexpr std::uint32_t kWrongArguments = 0x800A01C2;
 inline constexpr std::uint32_t kInvalidClassString = 0x800401F3;
-inline constexpr std::uint32_t kClassNotAvailable = 0x80040111;
-inline constexpr std::uint32_t kNoInterface = 0x80004002;
 // The XML document service's own refusals.
 inline constexpr std::uint32_t kXmlInvalidName = 0x80042001;
 inline constexpr std::uint32_t kXmlSecondRoot = 0x80042002;

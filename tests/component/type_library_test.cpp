@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <ios>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "component/member_table.h"
+#include "component/tavrin_popup.h"
+#include "member_calls.h"
 #include "platform/object.h"
+#include "platform/page_host.h"
+#include "property_cases.h"
 
 namespace tavrin::component {
 namespace {
@@ -15,6 +23,8 @@ using platform::kCall;
 using platform::kGet;
 using platform::kPut;
 using platform::kPutRef;
+using platform::ObjectRef;
+using platform::Value;
 
 struct ExpectedParam {
   const char* name;
@@ -131,15 +141,95 @@ TEST(TypeLibrary, PropertyHelpNamesKindAndDefault) {
   for (const Case& c : cases) EXPECT_EQ(tavrinPopUpInterface().members[c.slot].help, c.help) << c.slot;
 }
 
-TEST(MemberTable, BindsEveryDescribedMemberInTheSameSlot) {
-  const platform::DispatchTable& table = tavrinPopUpMembers();
-  const auto& described = tavrinPopUpInterface().members;
-  ASSERT_EQ(table.size(), described.size());
-  for (std::size_t slot = 0; slot < described.size(); ++slot) {
-    EXPECT_EQ(table.at(slot).name, described[slot].name);
-    EXPECT_EQ(table.at(slot).kinds, described[slot].kinds);
-    EXPECT_NE(table.at(slot).handler, nullptr) << described[slot].name;
-    EXPECT_EQ(table.find(described[slot].name), &table.at(slot));
+// A page the component is bound to, serving the test data folder.
+class BoundPopUp {
+ public:
+  BoundPopUp() {
+    popUp.onStartPage(page.context);
+    popUp.loadDataFromXMLString("<TREE><ITEM><TITLE>Home</TITLE></ITEM></TREE>");
+  }
+
+  platform::StringSink sink;
+  platform::Page page = platform::makePage(sink, {TAVRIN_TEST_DATA_DIR, "/default.asp"},
+                                           {{"HTTP_USER_AGENT", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)"}});
+  platform::StringSink otherSink;
+  platform::Page otherPage = platform::makePage(otherSink, {"/srv/other", "/default.asp"}, {});
+  TavrinPopUp popUp;
+};
+
+// How a page reaches a member that is no property setter, and what shows
+// that the member's own handler ran: each input means something to that
+// member alone, so a handler bound to the wrong name fails its row.
+struct MemberCase {
+  std::string_view name;
+  unsigned kind;
+  std::vector<Value> (*args)(const BoundPopUp&);
+  bool (*ranItsOwnHandler)(const BoundPopUp&, std::uint32_t raised);
+};
+
+const std::string kDataDir = TAVRIN_TEST_DATA_DIR;
+
+const MemberCase kMemberCases[] = {
+    {"m_Response", kPutRef, [](const BoundPopUp& b) { return std::vector<Value>{ObjectRef(b.otherPage.response)}; },
+     [](const BoundPopUp& b, std::uint32_t) {
+       return b.popUp.response() == b.otherPage.response && b.popUp.server() == b.page.server;
+     }},
+    {"m_Server", kPutRef, [](const BoundPopUp& b) { return std::vector<Value>{ObjectRef(b.otherPage.server)}; },
+     [](const BoundPopUp& b, std::uint32_t) {
+       return b.popUp.server() == b.otherPage.server && b.popUp.response() == b.page.response;
+     }},
+    {"OnStartPage", kCall, [](const BoundPopUp& b) { return std::vector<Value>{ObjectRef(b.otherPage.context)}; },
+     [](const BoundPopUp& b, std::uint32_t) { return b.popUp.request() == b.otherPage.request; }},
+    {"OnEndPage", kCall, [](const BoundPopUp&) { return std::vector<Value>{}; },
+     [](const BoundPopUp& b, std::uint32_t) { return b.popUp.request() == nullptr && b.popUp.response() == nullptr; }},
+    {"loadDataFromXMLFile", kCall, [](const BoundPopUp&) { return std::vector<Value>{"/xml/site-menu.xml"}; },
+     [](const BoundPopUp& b, std::uint32_t raised) { return raised == 0 && b.popUp.menuData().textFilePath.empty(); }},
+    {"loadDataFromXMLObject", kCall,
+     [](const BoundPopUp& b) { return std::vector<Value>{ObjectRef(b.otherPage.request)}; },
+     [](const BoundPopUp& b, std::uint32_t) { return b.popUp.menuData().document == b.otherPage.request; }},
+    {"loadDataFromXMLString", kCall, [](const BoundPopUp&) { return std::vector<Value>{"<TREE/>"}; },
+     [](const BoundPopUp& b, std::uint32_t raised) { return raised == 0 && b.popUp.menuData().textString.empty(); }},
+    {"loadDataFromTextFile", kCall,
+     [](const BoundPopUp&) {
+       return std::vector<Value>{"/text/site-menu.txt", "|"};
+     },
+     [](const BoundPopUp& b, std::uint32_t) {
+       return b.popUp.menuData().textFilePath == kDataDir + "/text/site-menu.txt" &&
+              b.popUp.menuData().separator == "|";
+     }},
+    {"loadDataFromTextString", kCall,
+     [](const BoundPopUp&) {
+       return std::vector<Value>{"1|Home", "|"};
+     },
+     [](const BoundPopUp& b, std::uint32_t) {
+       return b.popUp.menuData().textString == "1|Home" && b.popUp.menuData().separator == "|";
+     }},
+    {"insertJS", kCall, [](const BoundPopUp&) { return std::vector<Value>{}; },
+     [](const BoundPopUp& b, std::uint32_t) { return b.sink.text().starts_with("<SCRIPT"); }},
+    {"insertMenu", kCall, [](const BoundPopUp&) { return std::vector<Value>{}; },
+     [](const BoundPopUp& b, std::uint32_t) { return b.sink.text().starts_with("<TABLE"); }},
+};
+
+TEST(MemberTable, EveryDescribedMemberRunsItsOwnHandler) {
+  for (const platform::MemberDesc& member : tavrinPopUpInterface().members) {
+    BoundPopUp bound;
+    if (member.kinds == kPut) {
+      const auto property = std::find_if(std::begin(testing::kProperties), std::end(testing::kProperties),
+                                         [&](const testing::PropertyCase& p) { return p.name == member.name; });
+      ASSERT_NE(property, std::end(testing::kProperties)) << "no property case for " << member.name;
+      testing::put(bound.popUp, member.name, property->given);
+      for (const testing::PropertyCase& p : testing::kProperties) {
+        EXPECT_EQ(p.stored(bound.popUp.settings()), &p == property ? p.expected : p.defaultValue)
+            << p.name << " after setting " << member.name;
+      }
+      continue;
+    }
+    const auto found = std::find_if(std::begin(kMemberCases), std::end(kMemberCases),
+                                    [&](const MemberCase& c) { return c.name == member.name; });
+    ASSERT_NE(found, std::end(kMemberCases)) << "no case for " << member.name;
+    std::vector<Value> args = found->args(bound);
+    const std::uint32_t raised = testing::errorOf([&] { bound.popUp.invoke(member.name, found->kind, args); });
+    EXPECT_TRUE(found->ranItsOwnHandler(bound, raised)) << member.name << " raised " << std::hex << raised;
   }
 }
 
