@@ -1,29 +1,19 @@
 #pragma once
-// The subcommands of tavrin-popup, from one static table.
+// The commands of tavrin-popup, from one static table.
 
-#include <cstdio>
 #include <span>
-#include <string_view>
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace tavrin::host {
 
-struct Command {
-  std::string_view name;
-  std::string_view synopsis;  // the arguments, as usage lines show them
-  std::string_view summary;   // one line
-  std::string_view options;   // its own option lines for the help, before the site options
-  int (*run)(const Command& command, std::span<char* const> arguments);  // the exit status
-};
+// Declares one command on the program's command line: its subcommand, its own
+// options and the action that runs when it is chosen, which sets `exitStatus`.
+using DeclareCommand = void (*)(CLI::App& program, int& exitStatus);
 
-// Every subcommand, in the order the help lists them.
-std::span<const Command> commands();
-
-// "usage: tavrin-popup NAME SYNOPSIS".
-void printUsage(std::FILE* stream, const Command& command);
-// The usage line, the summary and the options.
-void printHelp(const Command& command);
-
-// The whole command line; what main returns.
-int runCommandLine(int argc, char** argv);
+// Every command, in the order the help lists them.
+std::span<const DeclareCommand> commands();
 
 }  // namespace tavrin::host

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "host/exit_codes.h"
 #include "host/installed_files.h"
 #include "platform/class_registry.h"
 
@@ -71,6 +72,12 @@ ComponentLoad loadComponentLibrary(const std::string& library) {
   const auto found = loads.find(library);
   if (found != loads.end()) return found->second;
   return loads.emplace(library, loadAndRegister(library)).first->second;
+}
+
+void requireComponentLibrary(const std::string& library) {
+  const ComponentLoad component = loadComponentLibrary(library);
+  if (!component)
+    throw HostError("the component library " + component.library + " could not be loaded: " + component.failure);
 }
 
 }  // namespace tavrin::host

@@ -20,4 +20,7 @@ struct ComponentLoad {
 // a later call for the same library returns the first one's outcome.
 ComponentLoad loadComponentLibrary(const std::string& library);
 
+// As loadComponentLibrary, for a command that cannot work without it: HostError on failure.
+void requireComponentLibrary(const std::string& library);
+
 }  // namespace tavrin::host

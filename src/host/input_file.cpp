@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "host/command_line.h"
+#include "host/exit_codes.h"
 #include "platform/regular_file.h"
 
 namespace tavrin::host {

@@ -1,12 +1,15 @@
 #include "host/run_command.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "host/command_line.h"
 #include "host/component_loader.h"
 #include "host/error_report.h"
+#include "host/exit_codes.h"
 #include "host/input_file.h"
 #include "host/page_interpreter.h"
 #include "host/page_parser.h"
@@ -21,26 +24,6 @@ struct RunArguments {
   std::string page;
 };
 
-// Nothing when the command asks for its help.
-std::optional<RunArguments> parseRunArguments(std::span<char* const> arguments) {
-  RunArguments parsed;
-  bool pageGiven = false;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    if (cursor.takeFlag("--help")) return std::nullopt;
-    if (takeSiteOption(cursor, parsed.site)) continue;
-    if (const std::optional<std::string_view> page = cursor.takePositional()) {
-      if (pageGiven) throw UsageError("more than one page given");
-      parsed.page = *page;
-      pageGiven = true;
-      continue;
-    }
-    throw UsageError("unknown option '" + std::string(cursor.current()) + "'");
-  }
-  if (!pageGiven) throw UsageError("no page given");
-  return parsed;
-}
-
 void reportFailure(const platform::AutomationError& error, const std::string& location,
                    const ComponentLoad& component) {
   if (!component && error.number() == platform::errnum::kInvalidClassString) {
@@ -50,33 +33,37 @@ void reportFailure(const platform::AutomationError& error, const std::string& lo
   std::fputs(formatErrorReport(error, location).c_str(), stderr);
 }
 
-}  // namespace
-
-int runPageCommand(const Command& command, std::span<char* const> arguments) {
-  const std::optional<RunArguments> parsed = parseRunArguments(arguments);
-  if (!parsed) {
-    printHelp(command);
-    return 0;
-  }
-  const PageParseResult page = parsePage(readInputFile(parsed->page));
+int runPage(const RunArguments& arguments) {
+  const PageParseResult page = parsePage(readInputFile(arguments.page));
   if (!page) {
     std::fputs(
-        formatErrorReport(page.error->toAutomationError(), pageLocation(parsed->site.url, page.error->line)).c_str(),
+        formatErrorReport(page.error->toAutomationError(), pageLocation(arguments.site.url, page.error->line)).c_str(),
         stderr);
-    return 1;
+    return exitcode::kPageError;
   }
   // A page that does not create the component runs without it; see reportFailure.
-  const ComponentLoad component = loadComponentLibrary(parsed->site.componentLibrary);
+  const ComponentLoad component = loadComponentLibrary(arguments.site.componentLibrary);
 
   StreamSink output(stdout);
-  const std::optional<PageFailure> failure = servePage(page.program, makeSitePage(parsed->site, output));
+  const std::optional<PageFailure> failure = servePage(page.program, makeSitePage(arguments.site, output));
   const bool written = output.flush();
   if (failure) {
-    reportFailure(failure->error, pageLocation(parsed->site.url, failure->line), component);
-    return 1;
+    reportFailure(failure->error, pageLocation(arguments.site.url, failure->line), component);
+    return exitcode::kPageError;
   }
-  if (!written) throw HostError("cannot write the page to standard output");
-  return 0;
+  if (!written) throw OutputError("cannot write the page to standard output");
+  return exitcode::kOk;
+}
+
+}  // namespace
+
+void declareRunCommand(CLI::App& program, int& exitStatus) {
+  const auto arguments = std::make_shared<RunArguments>();
+  CLI::App* command = program.add_subcommand(
+      "run", "Serves a classic server-side script page and writes the response to standard output.");
+  command->add_option("PAGE", arguments->page, "the page file; - reads the page from standard input")->required();
+  addSiteOptions(*command, arguments->site);
+  command->callback([arguments, &exitStatus] { exitStatus = runPage(*arguments); });
 }
 
 }  // namespace tavrin::host

@@ -1,14 +1,14 @@
 #pragma once
 // `tavrin-popup run`: serves one page.
 
-#include <span>
-
-#include "host/commands.h"
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace tavrin::host {
 
-// Parses, runs and ends the page; the response goes to standard output and a
-// failure to standard error as the three-line report. Returns the exit status.
-int runPageCommand(const Command& command, std::span<char* const> arguments);
+// Declares `run PAGE`: parses, runs and ends the page; the response goes to
+// standard output and a failure to standard error as the three-line report.
+void declareRunCommand(CLI::App& program, int& exitStatus);
 
 }  // namespace tavrin::host

@@ -1,19 +1,30 @@
 #include "host/site_options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
+
+#include "host/exit_codes.h"
 
 namespace tavrin::host {
 
-const char* const kSiteOptionsHelp =
-    "  --root DIR        the site's document root (default: the current folder)\n"
-    "  --url VPATH       the page's virtual path, base of relative paths (default: /default.asp)\n"
-    "  --user-agent UA   the browser's user agent (default: Internet Explorer 6 on Windows)\n"
-    "  --component LIB   the component library (default: the one installed beside the host)\n";
+void addComponentOptions(CLI::App& command, SiteOptions& options) {
+  command
+      .add_option("--user-agent", options.userAgent,
+                  "the browser's user agent (default: Internet Explorer 6 on Windows)")
+      ->type_name("UA");
+  command
+      .add_option("--component", options.componentLibrary,
+                  "the component library (default: the one installed beside the host)")
+      ->type_name("LIB");
+}
 
-bool takeSiteOption(ArgumentCursor& cursor, SiteOptions& options) {
-  return cursor.takeValue("--root", options.root) || cursor.takeValue("--url", options.url) ||
-         cursor.takeValue("--user-agent", options.userAgent) ||
-         cursor.takeValue("--component", options.componentLibrary);
+void addSiteOptions(CLI::App& command, SiteOptions& options) {
+  command.add_option("--root", options.root, "the site's document root (default: the current folder)")
+      ->type_name("DIR");
+  command.add_option("--url", options.url, "the page's virtual path, base of relative paths (default: /default.asp)")
+      ->type_name("VPATH");
+  addComponentOptions(command, options);
 }
 
 platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink) {

@@ -1,10 +1,13 @@
 #pragma once
-// The options of every subcommand that serves a page, and the page they describe.
+// The options of every command that serves a page, and the page they describe.
 
 #include <string>
 
-#include "host/command_line.h"
 #include "platform/page_host.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace tavrin::host {
 
@@ -19,11 +22,10 @@ struct SiteOptions {
   std::string componentLibrary;  // empty: the library installed beside the host
 };
 
-// The help lines of the options above.
-extern const char* const kSiteOptionsHelp;
-
-// Takes --root, --url, --user-agent or --component at the cursor.
-bool takeSiteOption(ArgumentCursor& cursor, SiteOptions& options);
+// --user-agent and --component: what every command that creates the component takes.
+void addComponentOptions(CLI::App& command, SiteOptions& options);
+// --root and --url as well: for a command that serves a page of a site.
+void addSiteOptions(CLI::App& command, SiteOptions& options);
 
 // The host objects of one page of the site, writing to `sink`.
 platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink);

@@ -61,16 +61,19 @@ TEST_F(HostProgramTest, AnswersUsageHelpAndVersion) {
     const char* inErr;
   };
   const Case cases[] = {
-      {"no arguments", {}, 2, "", "usage: tavrin-popup COMMAND"},
-      {"unknown command", {"serve"}, 2, "", "unknown command 'serve'"},
-      {"no page", {"run"}, 2, "", "no page given\nusage: tavrin-popup run PAGE|-"},
-      {"two pages", {"run", "a.asp", "b.asp"}, 2, "", "more than one page given"},
-      {"unknown option", {"run", "a.asp", "--verbose"}, 2, "", "unknown option '--verbose'"},
-      {"option without value", {"run", "a.asp", "--root"}, 2, "", "option '--root' needs a value"},
+      {"no arguments", {}, 2, "", "tavrin-popup: no command given\n"},
+      {"unknown command", {"rnder"}, 2, "", "unknown command 'rnder'; did you mean 'render'?"},
+      {"no page", {"run"}, 2, "", "tavrin-popup run: PAGE is required\nUsage: tavrin-popup run [OPTIONS] PAGE\n"},
+      {"two pages", {"run", "a.asp", "b.asp"}, 2, "", "unexpected argument 'b.asp'"},
+      {"unknown option", {"run", "a.asp", "--verbose"}, 2, "", "unknown option '--verbose'\n"},
+      {"mistyped option", {"run", "a.asp", "--roots=x"}, 2, "", "unknown option '--roots'; did you mean '--root'?"},
+      {"option without value", {"run", "a.asp", "--root"}, 2, "", "--root: 1 required DIR missing"},
       {"missing page file", {"run", "absent.asp"}, 1, "", "cannot open 'absent.asp'"},
       {"help", {"--help"}, 0, "  run ", ""},
       {"command help", {"run", "--help"}, 0, "--user-agent UA", ""},
+      {"short command help", {"render", "-h"}, 0, "Usage: tavrin-popup render [OPTIONS] SOURCE", ""},
       {"version", {"--version"}, 0, "tavrin-popup 1.0.0\n", ""},
+      {"command version", {"run", "--version"}, 0, "tavrin-popup 1.0.0\n", ""},
   };
   for (const Case& c : cases) {
     const HostRun result = run(c.arguments);

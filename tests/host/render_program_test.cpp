@@ -88,24 +88,25 @@ TEST_F(RenderTest, ReportsARefusedSettingLikeAPageError) {
   const HostRun result = run({"render", "menu.xml", "--set", "MenuPadding=x"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "Automation runtime error '800a000d'\nType mismatch\ncommand line, argument 3\n");
+  EXPECT_EQ(result.err, "Automation runtime error '800a000d'\nType mismatch\ncommand line, --set MenuPadding=x\n");
 
   const HostRun overflow = run({"render", "menu.xml", "--set=name=a", "--set=MenuBorder=40000"});
-  EXPECT_EQ(overflow.err, "Automation runtime error '800a0006'\nOverflow\ncommand line, argument 3\n");
+  EXPECT_EQ(overflow.err, "Automation runtime error '800a0006'\nOverflow\ncommand line, --set MenuBorder=40000\n");
 
   const HostRun unknown = run({"render", "menu.xml", "--set", "NoSuchProperty=1"});
   EXPECT_EQ(unknown.err,
             "Automation runtime error '800a01b6'\nObject doesn't support this property or method\n"
-            "command line, argument 3\n");
+            "command line, --set NoSuchProperty=1\n");
 }
 
 TEST_F(RenderTest, ReportsTheLoadersErrorsAtTheSource) {
   const HostRun xml = run({"render", "--set", "name=a", "absent.xml"});
   EXPECT_EQ(xml.status, 1);
-  EXPECT_EQ(xml.err, "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \ncommand line, argument 3\n");
+  EXPECT_EQ(xml.err,
+            "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \ncommand line, SOURCE absent.xml\n");
 
   const HostRun text = run({"render", "absent.txt"});
-  EXPECT_EQ(text.err, "Tavrin.TavrinPopup error '80040002'\nFile not found. (2)  \ncommand line, argument 1\n");
+  EXPECT_EQ(text.err, "Tavrin.TavrinPopup error '80040002'\nFile not found. (2)  \ncommand line, SOURCE absent.txt\n");
 }
 
 TEST_F(RenderTest, ReadsTheFormatAndSeparatorOptions) {
@@ -129,7 +130,7 @@ TEST_F(RenderTest, WarnsAboutATextMenuWithLineFeedsOnly) {
 TEST_F(RenderTest, ListsEveryPropertyWithItsDefaultInItsHelp) {
   const HostRun result = run({"render", "--help"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("usage: tavrin-popup render SOURCE"), std::string::npos);
+  EXPECT_NE(result.out.find("Usage: tavrin-popup render [OPTIONS] SOURCE"), std::string::npos);
   EXPECT_NE(result.out.find("  XMLHrefTag                 text; default \"HREF\"\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("  PopupLostFocusTimeout      16-bit integer, kept as a double; default 500\n"),
             std::string::npos);
@@ -146,11 +147,11 @@ TEST_F(RenderTest, RefusesUnusableCommandLines) {
     const char* inErr;
   };
   const Case cases[] = {
-      {"no source", {"render"}, 2, "no source given"},
-      {"two sources", {"render", "a.xml", "b.xml"}, 2, "more than one source given"},
-      {"unknown format", {"render", "a.xml", "--format", "json"}, 2, "--format is xml or text"},
-      {"setting without a value", {"render", "a.xml", "--set", "name"}, 2, "--set needs NAME=VALUE"},
-      {"setting without a name", {"render", "a.xml", "--set", "=x"}, 2, "--set needs NAME=VALUE"},
+      {"no source", {"render"}, 2, "tavrin-popup render: SOURCE is required"},
+      {"two sources", {"render", "a.xml", "b.xml"}, 2, "unexpected argument 'b.xml'"},
+      {"unknown format", {"render", "a.xml", "--format", "json"}, 2, "--format: is xml or text, not 'json'"},
+      {"setting without a value", {"render", "a.xml", "--set", "name"}, 2, "--set: needs NAME=VALUE, not 'name'"},
+      {"setting without a name", {"render", "a.xml", "--set", "=x"}, 2, "--set: needs NAME=VALUE, not '=x'"},
       {"missing component", {"render", "menu.xml", "--component", "none.so"}, 1, "could not be loaded"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,23 @@
+#pragma once
+// One menu file rendered on a page of its own: the component created, its
+// properties set, the menu loaded, the script block and the menu bar written.
+
+#include <optional>
+#include <string>
+
+#include "host/render_arguments.h"
+#include "platform/error.h"
+#include "platform/page_host.h"
+
+namespace tavrin::host {
+
+struct RenderFailure {
+  platform::AutomationError error;
+  std::string location;  // which part of the command line the failing step came from
+};
+
+// Writes insertJS and insertMenu to `sink`, running the steps in order until
+// one fails; the page is ended in any case. Returns the failure, if any.
+std::optional<RenderFailure> renderMenu(const RenderArguments& arguments, platform::OutputSink& sink);
+
+}  // namespace tavrin::host
