@@ -1,9 +1,11 @@
 #include "host/page_interpreter.h"
 
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "platform/class_registry.h"
+#include "platform/page_abort.h"
 #include "platform/utf8.h"
 
 namespace tavrin::host {
@@ -38,6 +40,10 @@ std::optional<PageFailure> PageInterpreter::run(const PageProgram& program) {
       execute(statement);
     } catch (const platform::AutomationError& error) {
       return PageFailure{error, statement.line};
+    } catch (const platform::PageAbort&) {
+      throw;  // ends the page at once; the host reports it
+    } catch (const std::bad_alloc&) {
+      return PageFailure{platform::outOfMemoryError(), statement.line};
     } catch (const std::exception& error) {
       // A fault below the automation boundary still ends as a page error, never a crash.
       return PageFailure{{kScriptSource, scripterr::kUnexpected, error.what()}, statement.line};

@@ -13,8 +13,9 @@ void raiseFileNotFound() {
   throw platform::AutomationError(kComponentErrorSource, kErrorFileNotFound, "File not found. (2)  ");
 }
 
-void raiseInvalidXml() {
-  throw platform::AutomationError(kComponentErrorSource, kErrorInvalidXml, "Invalid XML source (Error 3)  ");
+void raiseInvalidXml(std::string cause) {
+  throw platform::AutomationError(kComponentErrorSource, kErrorInvalidXml, "Invalid XML source (Error 3)  ",
+                                  std::move(cause));
 }
 
 }  // namespace tavrin::menudata

@@ -2,6 +2,7 @@
 // The component's own numbered errors.
 
 #include <cstdint>
+#include <string>
 
 namespace tavrin::menudata {
 
@@ -12,6 +13,7 @@ inline constexpr std::uint32_t kErrorInvalidXml = 0x80040003;
 
 [[noreturn]] void raiseSourceMissing();  // 1: "The source File must be specified (Error 1)  "
 [[noreturn]] void raiseFileNotFound();   // 2: "File not found. (2)  "
-[[noreturn]] void raiseInvalidXml();     // 3: "Invalid XML source (Error 3)  "
+// 3: "Invalid XML source (Error 3)  "; `cause` tells the host what really failed.
+[[noreturn]] void raiseInvalidXml(std::string cause = {});
 
 }  // namespace tavrin::menudata

@@ -1,6 +1,7 @@
 #include "output/popup_arrays.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,13 @@
 #include "output/item_fields.h"
 #include "output/menu_tree.h"
 #include "platform/error.h"
+#include "platform/page_abort.h"
 
 namespace tavrin::output {
 namespace {
 
 constexpr std::int16_t kCounterMax = INT16_MAX;
+constexpr const char* kOutOfMemoryCause = "out of memory while the popup arrays were written";
 constexpr std::string_view kLeadIn = R"("","","","","","","","","",)";
 
 // The seven literals of a record, before its folder flag.
@@ -135,6 +138,13 @@ void writeMenuArrays(const PageWriter& page, std::string_view menuName, const me
     visitMenuTree(document, [&](const auto& tree) {
       ArrayWriter<std::decay_t<decltype(tree)>>(tree, page, menuName, tags).writeAll();
     });
+  } catch (const platform::PageAbort&) {
+    throw;  // a failed or oversized output ends the page itself, not as an error it could trap
+  } catch (const std::bad_alloc&) {
+    menudata::raiseInvalidXml(kOutOfMemoryCause);
+  } catch (const platform::AutomationError& error) {
+    // A member call below turns exhausted memory into error 7; the host still learns of it.
+    menudata::raiseInvalidXml(error.number() == platform::errnum::kOutOfMemory ? kOutOfMemoryCause : "");
   } catch (...) {
     // Whatever failed underneath, the page learns only that the source is bad.
     menudata::raiseInvalidXml();

@@ -6,7 +6,9 @@ void raiseTypeMismatch() { throw AutomationError(errsource::kRuntime, errnum::kT
 
 void raiseOverflow() { throw AutomationError(errsource::kRuntime, errnum::kOverflow, "Overflow"); }
 
-void raiseOutOfMemory() { throw AutomationError(errsource::kRuntime, errnum::kOutOfMemory, "Out of memory"); }
+AutomationError outOfMemoryError() { return {errsource::kRuntime, errnum::kOutOfMemory, "Out of memory"}; }
+
+void raiseOutOfMemory() { throw outOfMemoryError(); }
 
 void raiseObjectRequired() { throw AutomationError(errsource::kRuntime, errnum::kObjectRequired, "Object required"); }
 

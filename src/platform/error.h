@@ -9,20 +9,25 @@ namespace tavrin::platform {
 
 class AutomationError : public std::runtime_error {
  public:
-  AutomationError(std::string source, std::uint32_t number, std::string description)
+  AutomationError(std::string source, std::uint32_t number, std::string description, std::string cause = {})
       : std::runtime_error(description),
         source_(std::move(source)),
         number_(number),
-        description_(std::move(description)) {}
+        description_(std::move(description)),
+        cause_(std::move(cause)) {}
 
   const std::string& source() const { return source_; }
   std::uint32_t number() const { return number_; }
   const std::string& description() const { return description_; }
+  // What really failed, when this error stands for another one ("out of memory"
+  // behind the popup arrays' error 3): for the host's report, never for the page.
+  const std::string& cause() const { return cause_; }
 
  private:
   std::string source_;
   std::uint32_t number_;
   std::string description_;
+  std::string cause_;
 };
 
 // Numbers of the errors page authors know from classic page scripting.
@@ -54,6 +59,8 @@ inline constexpr const char* kFileSystem = "File system object";
 [[noreturn]] void raiseTypeMismatch();
 [[noreturn]] void raiseOverflow();
 [[noreturn]] void raiseOutOfMemory();
+// Error 7, "Out of memory", for a caller that reports it rather than raises it.
+AutomationError outOfMemoryError();
 [[noreturn]] void raiseObjectRequired();
 [[noreturn]] void raiseNotSupported();
 [[noreturn]] void raiseWrongArguments();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <new>
 
 #include "platform/ascii_case.h"
 #include "platform/regular_file.h"
@@ -44,6 +45,16 @@ void reserveFor(Tree& tree, std::uintmax_t inputSize) {
                static_cast<std::size_t>(inputSize / kBytesPerValueByteEstimate));
 }
 
+bool isOutOfMemory(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 std::string describe(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -65,6 +76,7 @@ struct Parser::State {
   bool inCdata = false;
   bool inDoctype = false;  // comments and instructions there belong to the DTD
   bool failed = false;
+  bool outOfMemory = false;  // the parse failed for want of memory, not for the document
   bool finished = false;
   std::exception_ptr handlerError;  // what stopped the parse from inside a handler
   std::string failure;
@@ -74,6 +86,7 @@ struct Parser::State {
     expat = XML_ParserCreate(encoding == SourceEncoding::Utf8 ? "UTF-8" : nullptr);
     if (expat == nullptr) {
       fail("Out of memory");
+      outOfMemory = true;
       return;
     }
     XML_SetUserData(expat, this);
@@ -206,7 +219,9 @@ struct Parser::State {
 
   void failWithExpatError() {
     const XML_Error code = XML_GetErrorCode(expat);
-    fail(code == XML_ERROR_ABORTED && handlerError ? describe(handlerError) : XML_ErrorString(code));
+    const bool byHandler = code == XML_ERROR_ABORTED && handlerError;
+    outOfMemory = code == XML_ERROR_NO_MEMORY || (byHandler && isOutOfMemory(handlerError));
+    fail(byHandler ? describe(handlerError) : XML_ErrorString(code));
   }
 };
 
@@ -219,6 +234,11 @@ bool Parser::feed(std::string_view piece) { return state_->parse(piece.data(), p
 ParseResult Parser::finish() {
   state_->parse(nullptr, 0, true);
   if (!state_->failed) return {};
+  // Exhausted memory is no fault of the document: the caller learns of it as such.
+  if (state_->outOfMemory) {
+    state_->tree.clear();
+    throw std::bad_alloc();
+  }
   ParseResult result{.description = state_->failure};
   if (state_->expat != nullptr) {
     result.line = XML_GetCurrentLineNumber(state_->expat);

@@ -45,7 +45,8 @@ class Parser {
 
   // Parses the next piece; false once the document has failed (a failure sticks).
   bool feed(std::string_view piece);
-  // Ends the input and reports the outcome; nothing can be fed after it.
+  // Ends the input and reports the outcome; nothing can be fed after it. A parse
+  // that ran out of memory throws std::bad_alloc instead, the tree emptied.
   ParseResult finish();
 
  private:
