@@ -10,6 +10,7 @@
 #include "member_calls.h"
 #include "menudata/menu_errors.h"
 #include "platform/error.h"
+#include "support/raised_error.h"
 
 namespace tavrin::component {
 namespace {
@@ -17,8 +18,8 @@ namespace {
 using platform::getProperty;
 using platform::ObjectRef;
 using platform::toText;
+using test_support::raisedBy;
 using testing::call;
-using testing::errorOf;
 using testing::put;
 
 std::string nodeName(const ObjectRef& node) { return toText(getProperty(node, "nodeName")); }
@@ -73,12 +74,14 @@ class RecordingServer final : public platform::Object {
 TEST(Loaders, MapVirtualPathsThroughTheServerThisInstanceHolds) {
   TavrinPopUp popUp;
   // Unbound, there is no server to map the path with.
-  EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromXMLFile", "/menus/site.xml"); }), platform::errnum::kObjectRequired);
+  EXPECT_EQ(raisedBy([&] { call(popUp, "loadDataFromXMLFile", "/menus/site.xml"); }).number,
+            platform::errnum::kObjectRequired);
 
   const auto server = std::make_shared<RecordingServer>();
   testing::invokeAs(popUp, "m_Server", platform::kPutRef, ObjectRef(server));
-  EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromXMLFile", "/menus/site.xml"); }), menudata::kErrorInvalidXml);
-  EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromTextFile", "/menus/site.txt", "|"); }),
+  EXPECT_EQ(raisedBy([&] { call(popUp, "loadDataFromXMLFile", "/menus/site.xml"); }).number,
+            menudata::kErrorInvalidXml);
+  EXPECT_EQ(raisedBy([&] { call(popUp, "loadDataFromTextFile", "/menus/site.txt", "|"); }).number,
             menudata::kErrorFileNotFound);
   EXPECT_EQ(server->mapped, (std::vector<std::string>{"/menus/site.xml", "/menus/site.txt"}));
   EXPECT_EQ(popUp.menuData().separator, "|");

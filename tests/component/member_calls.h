@@ -1,13 +1,10 @@
 #pragma once
-// Calling members by name the way a page does, and catching what they raise.
+// Calling members by name the way a page does.
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
 #include "platform/object.h"
-#include "support/raised_error.h"
 
 namespace tavrin::component::testing {
 
@@ -25,12 +22,6 @@ platform::Value put(platform::Object& object, std::string_view name, Values&&...
 template <class... Values>
 platform::Value call(platform::Object& object, std::string_view name, Values&&... values) {
   return invokeAs(object, name, platform::kCall, std::forward<Values>(values)...);
-}
-
-// The number of the automation error `action` raises, or 0 when it raises none.
-template <class Action>
-std::uint32_t errorOf(Action&& action) {
-  return test_support::errorNumberOf(action);
 }
 
 }  // namespace tavrin::component::testing

@@ -6,6 +6,7 @@
 #include "component/tavrin_popup.h"
 #include "member_calls.h"
 #include "platform/error.h"
+#include "support/raised_error.h"
 
 namespace tavrin::component {
 namespace {
@@ -22,8 +23,8 @@ using platform::Value;
 using platform::errnum::kNotSupported;
 using platform::errnum::kObjectRequired;
 using platform::errnum::kWrongArguments;
+using test_support::raisedBy;
 using testing::call;
-using testing::errorOf;
 using testing::invokeAs;
 
 // Stands in for a response, request, server or document object.
@@ -114,7 +115,7 @@ TEST(OnStartPage, AFailingStepKeepsWhatTheEarlierStepsTook) {
     startPage(popUp, bound);
     const auto failing = std::make_shared<FakeContext>(c.offersServer);
     failing->request = c.request;
-    EXPECT_EQ(errorOf([&] { startPage(popUp, failing); }), c.error) << c.label;
+    EXPECT_EQ(raisedBy([&] { startPage(popUp, failing); }).number, c.error) << c.label;
     EXPECT_EQ(popUp.response(), failing->response.object()) << c.label;
     EXPECT_EQ(popUp.request(), (c.requestReplaced ? failing : bound)->request.object()) << c.label;
     EXPECT_EQ(popUp.server(), bound->server.object()) << c.label;
@@ -123,10 +124,10 @@ TEST(OnStartPage, AFailingStepKeepsWhatTheEarlierStepsTook) {
 
 TEST(OnStartPage, RefusesAnythingButOneContextObject) {
   TavrinPopUp popUp;
-  EXPECT_EQ(errorOf([&] { call(popUp, "OnStartPage", ObjectRef()); }), kObjectRequired);
-  EXPECT_EQ(errorOf([&] { call(popUp, "OnStartPage", "context"); }), kObjectRequired);
-  EXPECT_EQ(errorOf([&] { call(popUp, "OnStartPage"); }), kWrongArguments);
-  EXPECT_EQ(errorOf([&] { call(popUp, "OnStartPage", newHostObject(), newHostObject()); }), kWrongArguments);
+  EXPECT_EQ(raisedBy([&] { call(popUp, "OnStartPage", ObjectRef()); }).number, kObjectRequired);
+  EXPECT_EQ(raisedBy([&] { call(popUp, "OnStartPage", "context"); }).number, kObjectRequired);
+  EXPECT_EQ(raisedBy([&] { call(popUp, "OnStartPage"); }).number, kWrongArguments);
+  EXPECT_EQ(raisedBy([&] { call(popUp, "OnStartPage", newHostObject(), newHostObject()); }).number, kWrongArguments);
   EXPECT_EQ(popUp.response(), nullptr);
 }
 
@@ -149,7 +150,7 @@ TEST(OnEndPage, ReleasesTheHostObjectsAndKeepsSettingsAndDocument) {
   EXPECT_TRUE(response.expired());
   EXPECT_EQ(popUp.settings().output.name, "siteMenu");
   EXPECT_EQ(popUp.menuData().document, document);
-  EXPECT_EQ(errorOf([&] { call(popUp, "OnEndPage", 1.0); }), kWrongArguments);
+  EXPECT_EQ(raisedBy([&] { call(popUp, "OnEndPage", 1.0); }).number, kWrongArguments);
 
   const auto again = std::make_shared<FakeContext>();
   startPage(popUp, again);
@@ -164,9 +165,9 @@ TEST(HostObjectVariables, ReadBackAndSetByReference) {
     const ObjectRef page = newHostObject();
     EXPECT_TRUE(invokeAs(popUp, name, kPutRef, page).isEmpty()) << name;
     EXPECT_EQ(value(), page) << name;
-    EXPECT_EQ(errorOf([&] { invokeAs(popUp, name, kPutRef, "text"); }), kObjectRequired) << name;
-    EXPECT_EQ(errorOf([&] { invokeAs(popUp, name, kPut, newHostObject()); }), kNotSupported) << name;
-    EXPECT_EQ(errorOf([&] { invokeAs(popUp, name, kGet, 1.0); }), kWrongArguments) << name;
+    EXPECT_EQ(raisedBy([&] { invokeAs(popUp, name, kPutRef, "text"); }).number, kObjectRequired) << name;
+    EXPECT_EQ(raisedBy([&] { invokeAs(popUp, name, kPut, newHostObject()); }).number, kNotSupported) << name;
+    EXPECT_EQ(raisedBy([&] { invokeAs(popUp, name, kGet, 1.0); }).number, kWrongArguments) << name;
     EXPECT_EQ(value(), page) << name;
     invokeAs(popUp, name, kPutRef, ObjectRef());
     EXPECT_EQ(value(), nullptr) << name;
@@ -193,7 +194,7 @@ TEST(Methods, TakeTheArgumentCountsOfTheTypeLibrary) {
     const auto errorWith = [&](std::size_t count) {
       TavrinPopUp popUp;
       std::vector<Value> args(count, Value(newHostObject()));
-      return errorOf([&] { popUp.invoke(c.name, platform::kCall, args); });
+      return raisedBy([&] { popUp.invoke(c.name, platform::kCall, args); }).number;
     };
     // Allowed counts may still fail further on, for reasons of their own.
     for (const std::size_t count : c.allowed) EXPECT_NE(errorWith(count), kWrongArguments) << c.name << count;
@@ -208,7 +209,7 @@ TEST(Methods, AdoptADocumentObjectOrNothing) {
   EXPECT_EQ(popUp.menuData().document, document);
   call(popUp, "loadDataFromXMLObject", ObjectRef());
   EXPECT_EQ(popUp.menuData().document, nullptr);
-  EXPECT_EQ(errorOf([&] { call(popUp, "loadDataFromXMLObject", "<TREE/>"); }), kObjectRequired);
+  EXPECT_EQ(raisedBy([&] { call(popUp, "loadDataFromXMLObject", "<TREE/>"); }).number, kObjectRequired);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/ascii_case.h"
 #include "platform/error.h"
 #include "property_cases.h"
+#include "support/raised_error.h"
 
 namespace tavrin::component {
 namespace {
@@ -17,7 +18,7 @@ using platform::errnum::kNotSupported;
 using platform::errnum::kOverflow;
 using platform::errnum::kTypeMismatch;
 using platform::errnum::kWrongArguments;
-using testing::errorOf;
+using test_support::raisedBy;
 using testing::kProperties;
 using testing::PropertyCase;
 using testing::put;
@@ -69,7 +70,7 @@ TEST(PropertySetters, RefusedConversionsKeepTheOldValue) {
     TavrinPopUp popUp;
     put(popUp, c.name, c.before);
     const Settings before = popUp.settings();
-    EXPECT_EQ(errorOf([&] { put(popUp, c.name, c.refused); }), c.error) << c.name;
+    EXPECT_EQ(raisedBy([&] { put(popUp, c.name, c.refused); }).number, c.error) << c.name;
     for (const PropertyCase& p : kProperties) EXPECT_EQ(p.stored(popUp.settings()), p.stored(before)) << c.name;
   }
 }
@@ -88,10 +89,10 @@ TEST(PropertySetters, ShowPopupOnClickCountsAnyNonZeroValueAsTrue) {
 TEST(PropertySetters, AreWriteOnlyAndTakeExactlyOneValue) {
   TavrinPopUp popUp;
   for (const PropertyCase& p : kProperties) {
-    EXPECT_EQ(errorOf([&] { testing::invokeAs(popUp, p.name, platform::kGet); }), kNotSupported) << p.name;
-    EXPECT_EQ(errorOf([&] { testing::call(popUp, p.name, p.given); }), kNotSupported) << p.name;
-    EXPECT_EQ(errorOf([&] { put(popUp, p.name); }), kWrongArguments) << p.name;
-    EXPECT_EQ(errorOf([&] { put(popUp, p.name, p.given, p.given); }), kWrongArguments) << p.name;
+    EXPECT_EQ(raisedBy([&] { testing::invokeAs(popUp, p.name, platform::kGet); }).number, kNotSupported) << p.name;
+    EXPECT_EQ(raisedBy([&] { testing::call(popUp, p.name, p.given); }).number, kNotSupported) << p.name;
+    EXPECT_EQ(raisedBy([&] { put(popUp, p.name); }).number, kWrongArguments) << p.name;
+    EXPECT_EQ(raisedBy([&] { put(popUp, p.name, p.given, p.given); }).number, kWrongArguments) << p.name;
     EXPECT_EQ(p.stored(popUp.settings()), p.defaultValue) << p.name;
   }
 }

@@ -8,6 +8,7 @@
 #include "member_calls.h"
 #include "platform/class_registry.h"
 #include "platform/error.h"
+#include "support/raised_error.h"
 
 namespace tavrin::component {
 namespace {
@@ -77,11 +78,11 @@ TEST_F(ServerLibrary, CreatesInstancesReachedByName) {
   ASSERT_NE(popUp, nullptr);
   EXPECT_TRUE(testing::put(*popUp, "MenuDirection", "VERTICAL").isEmpty());
   // Errors raised inside the library reach the caller as automation errors.
-  EXPECT_EQ(testing::errorOf([&] { testing::put(*popUp, "MenuBorder", std::int32_t{70000}); }),
+  EXPECT_EQ(test_support::raisedBy([&] { testing::put(*popUp, "MenuBorder", std::int32_t{70000}); }).number,
             platform::errnum::kOverflow);
-  EXPECT_EQ(testing::errorOf([&] { testing::invokeAs(*popUp, "MenuDirection", platform::kGet); }),
+  EXPECT_EQ(test_support::raisedBy([&] { testing::invokeAs(*popUp, "MenuDirection", platform::kGet); }).number,
             platform::errnum::kNotSupported);
-  EXPECT_EQ(testing::errorOf([&] { testing::call(*popUp, "OnEndPage"); }), 0u);
+  EXPECT_EQ(test_support::raisedBy([&] { testing::call(*popUp, "OnEndPage"); }).number, 0u);
 }
 
 TEST_F(ServerLibrary, HandsOutTheFactoryOnlyForItsClassAndFactoryInterface) {
@@ -125,13 +126,9 @@ TEST_F(ServerLibrary, CanUnloadOnlyWithoutLiveInstancesOrLocks) {
 TEST_F(ServerLibrary, UnregisteredClassIsNoLongerCreatable) {
   ASSERT_EQ(entry("DllUnregisterServer")(), kOk);
   EXPECT_FALSE(platform::ClassRegistry::instance().findByProgId(kProgId).has_value());
-  try {
-    platform::createObject(kProgId);
-    ADD_FAILURE() << "created after unregistering";
-  } catch (const platform::AutomationError& error) {
-    EXPECT_EQ(error.number(), platform::errnum::kInvalidClassString);
-    EXPECT_EQ(error.description(), "Invalid class string");
-  }
+  const test_support::RaisedError error = test_support::raisedBy([] { platform::createObject(kProgId); });
+  EXPECT_EQ(error.number, platform::errnum::kInvalidClassString);
+  EXPECT_EQ(error.description, "Invalid class string");
   ASSERT_EQ(entry("DllRegisterServer")(), kOk);  // TearDown unregisters again
 }
 

@@ -15,6 +15,7 @@
 #include "platform/object.h"
 #include "platform/page_host.h"
 #include "property_cases.h"
+#include "support/raised_error.h"
 
 namespace tavrin::component {
 namespace {
@@ -228,7 +229,8 @@ TEST(MemberTable, EveryDescribedMemberRunsItsOwnHandler) {
                                     [&](const MemberCase& c) { return c.name == member.name; });
     ASSERT_NE(found, std::end(kMemberCases)) << "no case for " << member.name;
     std::vector<Value> args = found->args(bound);
-    const std::uint32_t raised = testing::errorOf([&] { bound.popUp.invoke(member.name, found->kind, args); });
+    const std::uint32_t raised =
+        test_support::raisedBy([&] { bound.popUp.invoke(member.name, found->kind, args); }).number;
     EXPECT_TRUE(found->ranItsOwnHandler(bound, raised)) << member.name << " raised " << std::hex << raised;
   }
 }

@@ -21,6 +21,7 @@
 #include "output/script_block.h"
 #include "platform/error.h"
 #include "platform/page_host.h"
+#include "support/raised_error.h"
 
 namespace tavrin {
 namespace {
@@ -189,15 +190,12 @@ TEST(HostileInput, EndsInAClearErrorOrTheRightOutput) {
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.label);
     HostileSite site(root);
-    std::uint32_t raised = 0;
-    try {
-      c.act(site);
-    } catch (const platform::AutomationError& error) {
-      raised = error.number();
-      EXPECT_FALSE(error.source().empty());
-      EXPECT_FALSE(error.description().empty());
+    const test_support::RaisedError raised = test_support::raisedBy([&] { c.act(site); });
+    EXPECT_EQ(raised.number, c.error) << std::hex << "raised 0x" << raised.number;
+    if (raised.number != 0) {
+      EXPECT_FALSE(raised.source.empty());
+      EXPECT_FALSE(raised.description.empty());
     }
-    EXPECT_EQ(raised, c.error) << std::hex << "raised 0x" << raised;
     if (c.error == 0) {
       EXPECT_NE(site.written().find(c.outputHolds), std::string::npos);
     }

@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/page_host.h"
 #include "platform/xml/document.h"
+#include "support/raised_error.h"
 #include "support/special_files.h"
 #include "text_test_support.h"
 
@@ -23,9 +24,9 @@ namespace {
 namespace errnum = platform::errnum;
 using platform::MissingArgument;
 using platform::Value;
-using testing::errorOf;
+using test_support::raisedBy;
+using test_support::RaisedError;
 using testing::kSiteMenuDocument;
-using testing::RaisedError;
 
 const std::string kDataDir = TAVRIN_TEST_DATA_DIR;
 const std::string kSiteMenuFile = kDataDir + "/text/site-menu.txt";
@@ -118,7 +119,7 @@ TEST_F(TextLoadersTest, KeepsASeparatorForLaterLoads) {
   EXPECT_EQ(held(), "<TREE><ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF></ITEM></TREE>");
 
   // The file loader takes its separator even when the path is then refused.
-  errorOf([&] { loadFile("", Value("#")); });
+  raisedBy([&] { loadFile("", Value("#")); });
   EXPECT_EQ(data.separator, "#");
 }
 
@@ -132,7 +133,7 @@ TEST_F(TextLoadersTest, NamesElementsFromTheTagSettingsOfTheLoad) {
 TEST_F(TextLoadersTest, EmptyPathChangesNothingButTheSeparator) {
   const platform::ObjectRef before = holdPagesDocument();
   data.textFilePath = "/earlier/menu.txt";
-  expectComponentError(errorOf([&] { loadFile(""); }), kErrorSourceMissing,
+  expectComponentError(raisedBy([&] { loadFile(""); }), kErrorSourceMissing,
                        "The source File must be specified (Error 1)  ");
   EXPECT_EQ(data.document, before);
   EXPECT_EQ(data.textFilePath, "/earlier/menu.txt");
@@ -155,7 +156,7 @@ TEST_F(TextLoadersTest, MissingFileLeavesANewEmptyDocument) {
     data.textFilePath = kSiteMenuFile;
     data.textString = "1;Stored";
     const platform::ObjectRef before = holdPagesDocument();
-    expectComponentError(errorOf([&] { loadFile(c.path); }), kErrorFileNotFound, "File not found. (2)  ");
+    expectComponentError(raisedBy([&] { loadFile(c.path); }), kErrorFileNotFound, "File not found. (2)  ");
     EXPECT_NE(data.document, before);
     EXPECT_EQ(held(), "");
     EXPECT_EQ(data.textFilePath, c.storedPath);
@@ -168,7 +169,7 @@ TEST_F(TextLoadersTest, WhatIsNoRegularFileIsAMissingFileAtOnce) {
   {
     const test_support::SpecialFiles special(folder, kSiteMenuFile);
     for (const test_support::SpecialPath& path : special.paths()) {
-      expectComponentError(errorOf([&] { loadFile(withBackslashes(path.path)); }), kErrorFileNotFound,
+      expectComponentError(raisedBy([&] { loadFile(withBackslashes(path.path)); }), kErrorFileNotFound,
                            "File not found. (2)  ");
     }
   }
@@ -176,7 +177,7 @@ TEST_F(TextLoadersTest, WhatIsNoRegularFileIsAMissingFileAtOnce) {
 }
 
 TEST_F(TextLoadersTest, BareNameOnANewInstanceIsAMissingFile) {
-  EXPECT_EQ(errorOf([&] { loadFile("menu.txt"); }).number, kErrorFileNotFound);
+  EXPECT_EQ(raisedBy([&] { loadFile("menu.txt"); }).number, kErrorFileNotFound);
   EXPECT_EQ(held(), "");
 }
 
@@ -198,7 +199,7 @@ TEST_F(TextLoadersTest, FailedMappingChangesNothing) {
     server = c.server;
     data.textFilePath = "/earlier/menu.txt";
     const platform::ObjectRef before = holdPagesDocument();
-    EXPECT_EQ(errorOf([&] { loadFile(c.path); }).number, c.error);
+    EXPECT_EQ(raisedBy([&] { loadFile(c.path); }).number, c.error);
     EXPECT_EQ(data.document, before);
     EXPECT_EQ(data.textFilePath, "/earlier/menu.txt");
   }
@@ -215,7 +216,7 @@ TEST_F(TextLoadersTest, StringLoadIgnoresAnEarlierFile) {
 // The parser's own errors pass through as raised, on the new document.
 TEST_F(TextLoadersTest, FailedParseKeepsWhatWasBuilt) {
   const platform::ObjectRef before = holdPagesDocument();
-  const RaisedError error = errorOf([&] { loadString("1;A\r\n3;B\r\n0;C"); });
+  const RaisedError error = raisedBy([&] { loadString("1;A\r\n3;B\r\n0;C"); });
   EXPECT_EQ(error.source, platform::errsource::kRuntime);
   EXPECT_EQ(error.number, errnum::kObjectRequired);
   EXPECT_NE(data.document, before);

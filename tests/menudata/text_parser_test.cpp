@@ -5,13 +5,14 @@
 #include <string>
 
 #include "platform/error.h"
+#include "support/raised_error.h"
 #include "text_test_support.h"
 
 namespace tavrin::menudata {
 namespace {
 
 namespace errnum = platform::errnum;
-using testing::errorOf;
+using test_support::raisedBy;
 using testing::kSiteMenuDocument;
 using testing::render;
 
@@ -114,7 +115,7 @@ TEST(ParseTextData, StopsAtTheFailingLineKeepingWhatWasBuilt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     platform::xml::Tree tree;
-    EXPECT_EQ(errorOf([&] { parseTextData(tree, c.text, ";", {}); }).number, c.error);
+    EXPECT_EQ(raisedBy([&] { parseTextData(tree, c.text, ";", {}); }).number, c.error);
     EXPECT_EQ(render(tree), c.kept);
   }
 }
@@ -123,7 +124,7 @@ TEST(ParseTextData, RefusesATagThatIsNoElementName) {
   TagNames tags;
   tags.href = "bad name";
   platform::xml::Tree tree;
-  EXPECT_EQ(errorOf([&] { parseTextData(tree, "1;A\r\n1;B;/b", ";", tags); }).number, errnum::kXmlInvalidName);
+  EXPECT_EQ(raisedBy([&] { parseTextData(tree, "1;A\r\n1;B;/b", ";", tags); }).number, errnum::kXmlInvalidName);
   EXPECT_EQ(render(tree), "<TREE><ITEM><TITLE>A</TITLE></ITEM><ITEM><TITLE>B</TITLE></ITEM></TREE>");
 }
 
@@ -147,7 +148,7 @@ TEST(ParseTextData, ReadsAtMost32767Lines) {
 
   // The lines are cut before anything is built.
   platform::xml::Tree tooLong;
-  EXPECT_EQ(errorOf([&] { parseTextData(tooLong, repeated("1;x\r\n", 32768), ";", {}); }).number, errnum::kOverflow);
+  EXPECT_EQ(raisedBy([&] { parseTextData(tooLong, repeated("1;x\r\n", 32768), ";", {}); }).number, errnum::kOverflow);
   EXPECT_EQ(tooLong.documentElement(), platform::xml::kNoNode);
 }
 
@@ -157,7 +158,7 @@ TEST(ParseTextData, ReadsAtMost32767FieldsInALine) {
   EXPECT_EQ(childCount(tree, tree.documentElement()), 2u);
 
   platform::xml::Tree tooWide;
-  EXPECT_EQ(errorOf([&] { parseTextData(tooWide, "1;A\r\n1" + repeated(";x", 32767), ";", {}); }).number,
+  EXPECT_EQ(raisedBy([&] { parseTextData(tooWide, "1;A\r\n1" + repeated(";x", 32767), ";", {}); }).number,
             errnum::kOverflow);
   EXPECT_EQ(render(tooWide), "<TREE><ITEM><TITLE>A</TITLE></ITEM></TREE>");
 }

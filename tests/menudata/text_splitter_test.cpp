@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "support/raised_error.h"
 
 namespace tavrin::menudata {
 namespace {
@@ -66,12 +67,7 @@ TEST(SplitText, GivesAtLeastOnePieceAndNoEmptyLastOne) {
 TEST(SplitText, AllowsAtMost32767Pieces) {
   const std::string most(kMaxSplitPieces - 1, ';');
   EXPECT_EQ(splitText(most + "x", ";").size(), kMaxSplitPieces);
-  try {
-    splitText(most + ";x", ";");
-    ADD_FAILURE() << "32,768 pieces were accepted";
-  } catch (const platform::AutomationError& error) {
-    EXPECT_EQ(error.number(), platform::errnum::kOverflow);
-  }
+  EXPECT_EQ(test_support::raisedBy([&] { splitText(most + ";x", ";"); }).number, platform::errnum::kOverflow);
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #pragma once
-// Helpers for the text menu tests: the site menu as built, a compact rendering
-// of a tree and the error a call raises.
+// Helpers for the text menu tests: the site menu as built and a compact
+// rendering of a tree.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/error.h"
 #include "platform/xml/tree.h"
-#include "support/raised_error.h"
 
 namespace tavrin::menudata::testing {
 
@@ -42,14 +39,6 @@ inline std::string render(const platform::xml::Tree& tree) {
   std::string out;
   appendRendering(tree, platform::xml::kDocumentNode, out);
   return out;
-}
-
-using test_support::RaisedError;
-
-// The automation error the action raises; number 0 when it raises none.
-template <class Action>
-RaisedError errorOf(Action&& action) {
-  return test_support::raisedBy(action);
 }
 
 }  // namespace tavrin::menudata::testing

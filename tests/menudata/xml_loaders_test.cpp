@@ -52,7 +52,7 @@ class XmlLoaders : public ::testing::Test {
   MenuData data_;
 };
 
-using test_support::errorNumberOf;
+using test_support::raisedBy;
 
 TEST_F(XmlLoaders, LoadsFromVirtualAndPhysicalPaths) {
   for (const std::string& path : {std::string("/menus/main.xml"), std::string("menus/main.xml"),
@@ -84,7 +84,7 @@ TEST_F(XmlLoaders, ReportsErrorsAndKeepsOrReplacesTheHeldDocument) {
   for (const Case& c : cases) {
     const ObjectRef previous = platform::createObject("Microsoft.XMLDOM");
     data_.document = previous;
-    EXPECT_EQ(errorNumberOf([&] { loadXmlFile(data_, c.bound ? server_ : nullptr, c.path); }), c.error) << c.label;
+    EXPECT_EQ(raisedBy([&] { loadXmlFile(data_, c.bound ? server_ : nullptr, c.path); }).number, c.error) << c.label;
     EXPECT_EQ(data_.document != previous, c.documentReplaced) << c.label;
     if (c.documentReplaced) {
       EXPECT_EQ(platform::getProperty(data_.document, "documentElement"), platform::Value(ObjectRef()))
@@ -99,7 +99,7 @@ TEST_F(XmlLoaders, WhatIsNoRegularFileIsAnInvalidSourceAtOnce) {
   for (const test_support::SpecialPath& path : special.paths()) {
     std::string physical = path.path;
     for (char& c : physical) c = c == '/' ? '\\' : c;
-    EXPECT_EQ(errorNumberOf([&] { loadXmlFile(data_, server_, physical); }), kErrorInvalidXml) << path.label;
+    EXPECT_EQ(raisedBy([&] { loadXmlFile(data_, server_, physical); }).number, kErrorInvalidXml) << path.label;
   }
 }
 
@@ -116,7 +116,7 @@ TEST_F(XmlLoaders, ErrorsCarryTheComponentsSourceAndDescription) {
 }
 
 TEST_F(XmlLoaders, AFailedStringLoadIsReplacedByTheNextGoodOne) {
-  EXPECT_EQ(errorNumberOf([&] { loadXmlString(data_, "<TREE><ITEM>"); }), kErrorInvalidXml);
+  EXPECT_EQ(raisedBy([&] { loadXmlString(data_, "<TREE><ITEM>"); }).number, kErrorInvalidXml);
   const ObjectRef failed = data_.document;
   ASSERT_NE(failed, nullptr);
   loadXmlString(data_, kMenu);

@@ -24,7 +24,7 @@ class PieceSink final : public platform::OutputSink {
   std::vector<std::string> pieces;
 };
 
-using test_support::errorNumberOf;
+using test_support::raisedBy;
 
 // A page whose response records each Write as one piece.
 class MenuBarTest : public ::testing::Test {
@@ -390,16 +390,16 @@ TEST(MenuBarGate, ReadsTheUserAgentFirstAndWritesOnlyForInternetExplorerOnWindow
 }
 
 TEST_F(MenuBarTest, FailsBeforeWritingWithoutADocumentOrAPage) {
-  EXPECT_EQ(errorNumberOf([&] { insertMenu(); }), platform::errnum::kObjectRequired) << "no document";
+  EXPECT_EQ(raisedBy([&] { insertMenu(); }).number, platform::errnum::kObjectRequired) << "no document";
   EXPECT_TRUE(sink.pieces.empty());
 
-  errorNumberOf([&] { page.loadXml("<T><ITEM/>"); });  // leaves a document without root element
-  EXPECT_EQ(errorNumberOf([&] { insertMenu(); }), platform::errnum::kObjectRequired) << "failed load";
+  raisedBy([&] { page.loadXml("<T><ITEM/>"); }).number;  // leaves a document without root element
+  EXPECT_EQ(raisedBy([&] { insertMenu(); }).number, platform::errnum::kObjectRequired) << "failed load";
   EXPECT_TRUE(sink.pieces.empty());
 
   page.loadXml(kWorkedExample);
   page.request = nullptr;
-  EXPECT_EQ(errorNumberOf([&] { insertMenu(); }), platform::errnum::kObjectRequired) << "no request";
+  EXPECT_EQ(raisedBy([&] { insertMenu(); }).number, platform::errnum::kObjectRequired) << "no request";
   EXPECT_TRUE(sink.pieces.empty());
 }
 
@@ -414,7 +414,7 @@ TEST(MenuBarOverflow, TheFolderAfter32767RaisesOverflowAfterTheEarlierCells) {
   xml += "</T>";
   MenuFixture page;
   page.loadXml(xml);
-  EXPECT_EQ(errorNumberOf([&] { page.insertMenu(); }), platform::errnum::kOverflow);
+  EXPECT_EQ(raisedBy([&] { page.insertMenu(); }).number, platform::errnum::kOverflow);
 
   const std::string& written = page.written();
   std::size_t cells = 0;

@@ -13,7 +13,7 @@
 namespace tavrin::output {
 namespace {
 
-using test_support::errorNumberOf;
+using test_support::raisedBy;
 using testing::MenuFixture;
 
 // The script block up to the blank line that ends the configuration rows.
@@ -137,7 +137,7 @@ TEST(PopupArrays, TagSettingsThatShareANameEachTakeTheFirstElementOfIt) {
 TEST(PopupArrays, AnObjectThatIsNoDocumentIsErrorThree) {
   MenuFixture page;
   page.data.document = page.request;
-  EXPECT_EQ(errorNumberOf([&] { page.insertJS(); }), menudata::kErrorInvalidXml);
+  EXPECT_EQ(raisedBy([&] { page.insertJS(); }).number, menudata::kErrorInvalidXml);
 }
 
 TEST(PopupArrays, WritesTheLeadInForTopLevelArraysOnlyWhateverTheName) {
@@ -172,7 +172,7 @@ TEST(PopupArrays, ReportsEveryFailureAsErrorThreeKeepingWhatWasWritten) {
   for (const Case& c : cases) {
     MenuFixture page;
     if (c.load) {
-      EXPECT_EQ(errorNumberOf([&] { page.loadXml(c.xml); }), menudata::kErrorInvalidXml) << c.label;
+      EXPECT_EQ(raisedBy([&] { page.loadXml(c.xml); }).number, menudata::kErrorInvalidXml) << c.label;
     }
     const test_support::RaisedError raised = test_support::raisedBy([&] { page.insertJS(); });
     EXPECT_EQ(raised.source, "Tavrin.TavrinPopup") << c.label;
@@ -191,7 +191,7 @@ TEST(PopupArrays, OverflowOfAPositionIsErrorThreeAfterTheEarlierStatements) {
   xml += "<ITEM><ITEM/></ITEM></ITEM></TREE>";
   MenuFixture page;
   page.loadXml(xml);
-  EXPECT_EQ(errorNumberOf([&] { page.insertJS(); }), menudata::kErrorInvalidXml);
+  EXPECT_EQ(raisedBy([&] { page.insertJS(); }).number, menudata::kErrorInvalidXml);
   EXPECT_TRUE(
       page.written().ends_with("popupMenu1.arMenu1_32767 = new Array (\"\",\"\",\"\",\"\",\"\",\"\",\"\",0)\r\n"));
 }
@@ -202,7 +202,7 @@ TEST(PopupArrays, OverflowOfTheFolderCountIsErrorThree) {
   xml += "</TREE>";
   MenuFixture page;
   page.loadXml(xml);
-  EXPECT_EQ(errorNumberOf([&] { page.insertJS(); }), menudata::kErrorInvalidXml);
+  EXPECT_EQ(raisedBy([&] { page.insertJS(); }).number, menudata::kErrorInvalidXml);
   EXPECT_NE(page.written().find("popupMenu1.arMenu32767 = "), std::string::npos);
   EXPECT_EQ(page.written().find("popupMenu1.arMenu32768"), std::string::npos);
 }

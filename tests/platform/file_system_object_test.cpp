@@ -10,25 +10,20 @@
 #include "platform/class_registry.h"
 #include "platform/error.h"
 #include "platform/text_decoding.h"
+#include "support/raised_error.h"
 #include "support/special_files.h"
 
 namespace tavrin::platform {
 namespace {
+
+using test_support::raisedBy;
+using test_support::RaisedError;
 
 const std::string kTextData = std::string(TAVRIN_TEST_DATA_DIR) + "/text/";
 
 std::string withBackslashes(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
-}
-
-AutomationError errorOf(auto&& action) {
-  try {
-    action();
-  } catch (const AutomationError& error) {
-    return error;
-  }
-  return AutomationError("", 0, "");
 }
 
 class FileSystemObjectTest : public ::testing::Test {
@@ -78,13 +73,13 @@ TEST_F(FileSystemObjectTest, RefusesWhatItCannotOpenForReading) {
        "Bad file mode: only reading (1) is supported"},
   };
   for (const Case& c : cases) {
-    const AutomationError error = errorOf([&] { callMethod(files, "OpenTextFile", c.path, c.mode); });
-    EXPECT_EQ(error.source(), errsource::kFileSystem) << c.label;
-    EXPECT_EQ(error.number(), c.number) << c.label;
-    EXPECT_EQ(error.description(), c.description) << c.label;
+    const RaisedError error = raisedBy([&] { callMethod(files, "OpenTextFile", c.path, c.mode); });
+    EXPECT_EQ(error.source, errsource::kFileSystem) << c.label;
+    EXPECT_EQ(error.number, c.number) << c.label;
+    EXPECT_EQ(error.description, c.description) << c.label;
   }
-  EXPECT_EQ(errorOf([&] { callMethod(files, "OpenTextFile", missing, "x"); }).number(), errnum::kTypeMismatch);
-  EXPECT_EQ(errorOf([&] { callMethod(files, "OpenTextFile"); }).number(), errnum::kWrongArguments);
+  EXPECT_EQ(raisedBy([&] { callMethod(files, "OpenTextFile", missing, "x"); }).number, errnum::kTypeMismatch);
+  EXPECT_EQ(raisedBy([&] { callMethod(files, "OpenTextFile"); }).number, errnum::kWrongArguments);
 }
 
 TEST(DecodeFileText, AlwaysGivesUtf8) {
@@ -138,12 +133,12 @@ TEST_F(FileSystemObjectTest, OpensOnlyRegularFilesAndNeverBlocks) {
       EXPECT_FALSE(exists(path.path)) << path.label;
     }
     for (const test_support::SpecialPath& path : special.nonRegular()) {
-      const AutomationError error = errorOf([&] { readAll(path.path); });
-      EXPECT_EQ(error.number(), errnum::kPathFileAccess) << path.label;
-      EXPECT_EQ(error.description(), "Path/File access error: " + path.path + " (not a regular file)") << path.label;
+      const RaisedError error = raisedBy([&] { readAll(path.path); });
+      EXPECT_EQ(error.number, errnum::kPathFileAccess) << path.label;
+      EXPECT_EQ(error.description, "Path/File access error: " + path.path + " (not a regular file)") << path.label;
     }
-    const AutomationError nul = errorOf([&] { readAll(special.nulPath().path); });
-    EXPECT_EQ(nul.number(), errnum::kFileNotFound);
+    const RaisedError nul = raisedBy([&] { readAll(special.nulPath().path); });
+    EXPECT_EQ(nul.number, errnum::kFileNotFound);
   }
   std::filesystem::remove_all(folder);
 }

@@ -10,7 +10,7 @@
 namespace tavrin::platform {
 namespace {
 
-using test_support::errorNumberOf;
+using test_support::raisedBy;
 
 // Members of every kind, and one that runs out of memory.
 class Sample final : public Object {
@@ -51,12 +51,12 @@ TEST(Object, FindsMembersInAnyLetterCaseAndByKind) {
 TEST(Object, RefusesWithTheClassicErrors) {
   const ObjectRef sample = std::make_shared<Sample>();
   Value args[] = {Value("x")};
-  EXPECT_EQ(errorNumberOf([&] { getProperty(sample, "Missing"); }), errnum::kNotSupported);
-  EXPECT_EQ(errorNumberOf([&] { invoke(sample, "Echo", kPut, args); }), errnum::kNotSupported);
-  EXPECT_EQ(errorNumberOf([&] { callMethod(sample, "Echo"); }), errnum::kWrongArguments);
-  EXPECT_EQ(errorNumberOf([&] { callMethod(sample, "Echo", MissingArgument{}); }), errnum::kWrongArguments);
-  EXPECT_EQ(errorNumberOf([&] { getProperty(ObjectRef(), "Value"); }), errnum::kObjectRequired);
-  EXPECT_EQ(errorNumberOf([&] { callMethod(sample, "Exhaust"); }), errnum::kOutOfMemory);
+  EXPECT_EQ(raisedBy([&] { getProperty(sample, "Missing"); }).number, errnum::kNotSupported);
+  EXPECT_EQ(raisedBy([&] { invoke(sample, "Echo", kPut, args); }).number, errnum::kNotSupported);
+  EXPECT_EQ(raisedBy([&] { callMethod(sample, "Echo"); }).number, errnum::kWrongArguments);
+  EXPECT_EQ(raisedBy([&] { callMethod(sample, "Echo", MissingArgument{}); }).number, errnum::kWrongArguments);
+  EXPECT_EQ(raisedBy([&] { getProperty(ObjectRef(), "Value"); }).number, errnum::kObjectRequired);
+  EXPECT_EQ(raisedBy([&] { callMethod(sample, "Exhaust"); }).number, errnum::kOutOfMemory);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-
 #include "platform/builtin_classes.h"
 #include "platform/error.h"
 #include "platform/virtual_path.h"
+#include "support/raised_error.h"
 
 namespace tavrin::platform {
 namespace {
@@ -71,14 +71,11 @@ TEST(MapPath, MapsVirtualPathsUnderTheRoot) {
 TEST(MapPath, RefusesPathsThatClimbAboveTheRoot) {
   const char* const climbing[] = {"/../etc/passwd", "../../../x", "/a/../../x", "..\\..\\..\\x", "/.."};
   for (const char* path : climbing) {
-    try {
-      mapVirtualPath(kSite.documentRoot, kSite.pageVirtualPath, path);
-      ADD_FAILURE() << path << " was mapped";
-    } catch (const AutomationError& error) {
-      EXPECT_EQ(error.number(), errnum::kPathFileAccess) << path;
-      EXPECT_EQ(error.source(), errsource::kPageHost) << path;
-      EXPECT_EQ(error.description(), "The path '" + std::string(path) + "' climbs above the site root");
-    }
+    const test_support::RaisedError error =
+        test_support::raisedBy([&] { mapVirtualPath(kSite.documentRoot, kSite.pageVirtualPath, path); });
+    EXPECT_EQ(error.number, errnum::kPathFileAccess) << path;
+    EXPECT_EQ(error.source, errsource::kPageHost) << path;
+    EXPECT_EQ(error.description, "The path '" + std::string(path) + "' climbs above the site root");
   }
 }
 
@@ -188,12 +185,8 @@ TEST_F(CreateObjectTest, EndPageEndsEveryObjectEvenAfterAFailureAndReportsIt) {
 }
 
 TEST_F(CreateObjectTest, UnknownClassIsAnInvalidClassString) {
-  try {
-    callMethod(page.server, "CreateObject", "No.Such.Class");
-    ADD_FAILURE() << "created";
-  } catch (const AutomationError& error) {
-    EXPECT_EQ(error.number(), errnum::kInvalidClassString);
-  }
+  EXPECT_EQ(test_support::raisedBy([&] { callMethod(page.server, "CreateObject", "No.Such.Class"); }).number,
+            errnum::kInvalidClassString);
 }
 
 TEST(ScriptingContext, YieldsThePageObjectsByName) {

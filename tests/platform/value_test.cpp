@@ -8,7 +8,7 @@
 namespace tavrin::platform {
 namespace {
 
-std::uint32_t errorOf(auto&& action) { return test_support::errorNumberOf(action); }
+using test_support::raisedBy;
 
 TEST(ToInt16, ConvertsNumbersTextTruthAndEmpty) {
   struct Case {
@@ -52,7 +52,7 @@ TEST(ToInt16, RefusesWithTheClassicErrors) {
       {"object", Value(ObjectRef()), errnum::kTypeMismatch},
       {"missing", Value(MissingArgument{}), errnum::kTypeMismatch},
   };
-  for (const Case& c : cases) EXPECT_EQ(errorOf([&] { toInt16(c.input); }), c.error) << c.label;
+  for (const Case& c : cases) EXPECT_EQ(raisedBy([&] { toInt16(c.input); }).number, c.error) << c.label;
 }
 
 TEST(ToText, WritesPlainDecimalAndTruthWords) {
@@ -62,7 +62,7 @@ TEST(ToText, WritesPlainDecimalAndTruthWords) {
   EXPECT_EQ(toText(Value(1.25)), "1.25");
   EXPECT_EQ(toText(Value(kTrue)), "True");
   EXPECT_EQ(toText(Value(kFalse)), "False");
-  EXPECT_EQ(errorOf([] { toText(Value(ObjectRef())); }), errnum::kTypeMismatch);
+  EXPECT_EQ(raisedBy([] { toText(Value(ObjectRef())); }).number, errnum::kTypeMismatch);
 }
 
 TEST(ToTruth, AcceptsNumbersWordsAndEmpty) {
@@ -72,13 +72,13 @@ TEST(ToTruth, AcceptsNumbersWordsAndEmpty) {
   EXPECT_TRUE(toTruth(Value("tRuE")));
   EXPECT_FALSE(toTruth(Value("FALSE")));
   EXPECT_TRUE(toTruth(Value("-1")));
-  EXPECT_EQ(errorOf([] { toTruth(Value("yes")); }), errnum::kTypeMismatch);
+  EXPECT_EQ(raisedBy([] { toTruth(Value("yes")); }).number, errnum::kTypeMismatch);
 }
 
 TEST(ToObjectRef, AcceptsNothingButNotOtherKinds) {
   EXPECT_EQ(toObjectRef(Value(ObjectRef())), nullptr);
-  EXPECT_EQ(errorOf([] { toObjectRef(Value("x")); }), errnum::kObjectRequired);
-  EXPECT_EQ(errorOf([] { toObject(Value(ObjectRef())); }), errnum::kObjectRequired);
+  EXPECT_EQ(raisedBy([] { toObjectRef(Value("x")); }).number, errnum::kObjectRequired);
+  EXPECT_EQ(raisedBy([] { toObject(Value(ObjectRef())); }).number, errnum::kObjectRequired);
 }
 
 }  // namespace

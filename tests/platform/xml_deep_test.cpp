@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/xml/document.h"
+#include "support/raised_error.h"
 #include "xml_test_support.h"
 
 namespace tavrin::platform {
@@ -88,7 +89,7 @@ TEST(XmlDeepDocument, AMillionLevelsBuiltByAppendingDownwards) {
     }
     tree.setText(current, "leaf");
     EXPECT_EQ(tree.text(xml::kDocumentNode), "leaf");
-    EXPECT_EQ(xml_testing::errorNumberOf([&] { tree.appendChild(current, tree.documentElement()); }),
+    EXPECT_EQ(test_support::raisedBy([&] { tree.appendChild(current, tree.documentElement()); }).number,
               errnum::kXmlBadNode);
     EXPECT_EQ(xml_testing::markupOf(tree).size(), kDepth * std::string_view("<ITEM></ITEM>").size() + 4);
   });

@@ -6,12 +6,13 @@
 #include <functional>
 
 #include "platform/class_registry.h"
+#include "support/raised_error.h"
 #include "xml_test_support.h"
 
 namespace tavrin::platform {
 namespace {
 
-using xml_testing::errorNumberOf;
+using test_support::raisedBy;
 using xml_testing::ScratchFolder;
 
 constexpr std::string_view kMenu =
@@ -32,16 +33,6 @@ ObjectRef loadedDocument(std::string_view text) {
 
 std::string textOf(const ObjectRef& node) { return getProperty(node, "Text").text(); }
 std::string nameOf(const ObjectRef& node) { return getProperty(node, "nodeName").text(); }
-
-// The source and number of the AutomationError that `action` raises.
-std::pair<std::string, std::uint32_t> errorOf(auto&& action) {
-  try {
-    action();
-  } catch (const AutomationError& error) {
-    return {error.source(), error.number()};
-  }
-  return {};
-}
 
 TEST(XmlDocument, IsCreatedEmptyByItsProgramIdentifier) {
   const ObjectRef document = createObject("Microsoft.XMLDOM");
@@ -112,7 +103,7 @@ TEST(XmlDocument, ParentNodeClimbsToTheDocumentObjectAndThenNothing) {
   EXPECT_EQ(getProperty(node, "parentNode").object(), document);
   const ObjectRef nothing = getProperty(document, "parentNode").object();
   EXPECT_EQ(nothing, nullptr);
-  EXPECT_EQ(errorNumberOf([&] { getProperty(nothing, "parentNode"); }), errnum::kObjectRequired);
+  EXPECT_EQ(raisedBy([&] { getProperty(nothing, "parentNode"); }).number, errnum::kObjectRequired);
   EXPECT_EQ(getProperty(callMethod(document, "createElement", "LOOSE").object(), "parentNode"), Value(ObjectRef()));
 }
 
@@ -172,7 +163,8 @@ TEST(XmlDocument, RefusesBadBuildingStepsWithTheServiceErrors) {
       {"unknown member", [&] { getProperty(root, "attributes"); }, {errsource::kRuntime, errnum::kNotSupported}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(errorOf(c.action), c.error) << c.label;
+    const test_support::RaisedError raised = raisedBy(c.action);
+    EXPECT_EQ(std::make_pair(raised.source, raised.number), c.error) << c.label;
     EXPECT_EQ(getProperty(document, "xml"), Value("<TREE><ITEM/></TREE>")) << c.label;
   }
 }
@@ -217,7 +209,7 @@ TEST(XmlDocument, NodesHandedOutKeepTheirTreeAcrossLaterLoads) {
   const ObjectRef oldDocument = getProperty(oldRoot, "parentNode").object();
   EXPECT_NE(oldDocument, document);
   EXPECT_EQ(getProperty(oldDocument, "xml"), Value("<OLD><A>old text</A></OLD>"));
-  EXPECT_EQ(errorNumberOf([&] { callMethod(document, "appendChild", oldChild); }), errnum::kXmlBadNode);
+  EXPECT_EQ(raisedBy([&] { callMethod(document, "appendChild", oldChild); }).number, errnum::kXmlBadNode);
   EXPECT_EQ(callMethod(document, "LoadXML", "broken"), Value(kFalse));
   EXPECT_EQ(textOf(oldRoot), "old text");
 }

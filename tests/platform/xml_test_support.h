@@ -11,27 +11,12 @@
 #include <string_view>
 
 #include <unistd.h>
-#include "support/raised_error.h"
 
-#include "platform/error.h"
 #include "platform/xml/markup.h"
 #include "platform/xml/parser.h"
 #include "platform/xml/tree.h"
 
 namespace tavrin::platform::xml_testing {
-
-// The number of the AutomationError that `action` raises, or 0 when it raises none.
-using test_support::errorNumberOf;
-
-// The description of the AutomationError that `action` raises, or empty.
-inline std::string errorDescriptionOf(auto&& action) {
-  try {
-    action();
-  } catch (const AutomationError& error) {
-    return error.description();
-  }
-  return {};
-}
 
 // A tree parsed from UTF-8 text; the test fails when the text does not parse.
 inline xml::Tree parsedTree(std::string_view text) {

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/raised_error.h"
 #include "xml_test_support.h"
 
 namespace tavrin::platform {
 namespace {
 
+using test_support::raisedBy;
 using xml::kDocumentNode;
 using xml::kNoNode;
 using xml::NodeId;
-using xml_testing::errorDescriptionOf;
-using xml_testing::errorNumberOf;
 using xml_testing::markupOf;
 using xml_testing::parsedTree;
 
@@ -97,8 +97,8 @@ TEST(XmlTreeBuild, CreateElementRefusesNamesThatAreNoXmlNames) {
   for (const Case& c : refused) {
     xml::Tree tree;
     const auto create = [&] { tree.createElement(c.name); };
-    EXPECT_EQ(errorNumberOf(create), errnum::kXmlInvalidName) << c.name;
-    EXPECT_EQ(errorDescriptionOf(create), c.description);
+    EXPECT_EQ(raisedBy(create).number, errnum::kXmlInvalidName) << c.name;
+    EXPECT_EQ(raisedBy(create).description, c.description);
     EXPECT_EQ(tree.nodeCount(), 1u);
   }
 }
@@ -149,10 +149,10 @@ TEST(XmlTreeBuild, AppendChildRefusesWhatWouldBreakTheTree) {
   };
   const std::string before = markupOf(tree);
   for (const Case& c : cases) {
-    EXPECT_EQ(errorNumberOf([&] { tree.appendChild(c.parent, c.child); }), c.error) << c.label;
+    EXPECT_EQ(raisedBy([&] { tree.appendChild(c.parent, c.child); }).number, c.error) << c.label;
     EXPECT_EQ(markupOf(tree), before) << c.label;
   }
-  EXPECT_EQ(errorDescriptionOf([&] { tree.appendChild(kDocumentNode, loose); }),
+  EXPECT_EQ(raisedBy([&] { tree.appendChild(kDocumentNode, loose); }).description,
             "The document already has a root element");
 }
 
@@ -176,7 +176,7 @@ TEST(XmlTreeBuild, SetTextReplacesTheContentWithOneTextNode) {
   tree.setText(tree.firstChild(loose), "Away");
   EXPECT_EQ(markupOf(tree, loose), "<TITLE>Away</TITLE>");
 
-  EXPECT_EQ(errorNumberOf([&] { tree.setText(kDocumentNode, "x"); }), errnum::kXmlBadNode);
+  EXPECT_EQ(raisedBy([&] { tree.setText(kDocumentNode, "x"); }).number, errnum::kXmlBadNode);
 }
 
 TEST(XmlTreeMarkup, WritesWhatParsesBackToTheSameTree) {

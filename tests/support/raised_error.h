@@ -24,10 +24,4 @@ RaisedError raisedBy(Action&& action) {
   return {};
 }
 
-// The number of the automation error `action` raises, or 0 when it raises none.
-template <class Action>
-std::uint32_t errorNumberOf(Action&& action) {
-  return raisedBy(action).number;
-}
-
 }  // namespace tavrin::test_support
