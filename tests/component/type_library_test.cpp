@@ -13,8 +13,8 @@
 #include "component/tavrin_popup.h"
 #include "member_calls.h"
 #include "platform/object.h"
-#include "platform/page_host.h"
 #include "property_cases.h"
+#include "support/menu_page.h"
 #include "support/raised_error.h"
 
 namespace tavrin::component {
@@ -142,19 +142,16 @@ TEST(TypeLibrary, PropertyHelpNamesKindAndDefault) {
   for (const Case& c : cases) EXPECT_EQ(tavrinPopUpInterface().members[c.slot].help, c.help) << c.slot;
 }
 
-// A page the component is bound to, serving the test data folder.
-class BoundPopUp {
- public:
+// A component bound to a page that serves the test data folder, with a menu
+// loaded, and a second page to hand it.
+struct BoundPopUp {
   BoundPopUp() {
-    popUp.onStartPage(page.context);
+    popUp.onStartPage(page.scriptingContext);
     popUp.loadDataFromXMLString("<TREE><ITEM><TITLE>Home</TITLE></ITEM></TREE>");
   }
 
-  platform::StringSink sink;
-  platform::Page page = platform::makePage(sink, {TAVRIN_TEST_DATA_DIR, "/default.asp"},
-                                           {{"HTTP_USER_AGENT", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)"}});
-  platform::StringSink otherSink;
-  platform::Page otherPage = platform::makePage(otherSink, {"/srv/other", "/default.asp"}, {});
+  test_support::MenuPage page{test_support::kInternetExplorerOnWindows, TAVRIN_TEST_DATA_DIR};
+  test_support::MenuPage otherPage;
   TavrinPopUp popUp;
 };
 
@@ -171,22 +168,21 @@ struct MemberCase {
 const std::string kDataDir = TAVRIN_TEST_DATA_DIR;
 
 const MemberCase kMemberCases[] = {
-    {"m_Response", kPutRef, [](const BoundPopUp& b) { return std::vector<Value>{ObjectRef(b.otherPage.response)}; },
+    {"m_Response", kPutRef, [](const BoundPopUp& b) { return std::vector<Value>{b.otherPage.response}; },
      [](const BoundPopUp& b, std::uint32_t) {
        return b.popUp.response() == b.otherPage.response && b.popUp.server() == b.page.server;
      }},
-    {"m_Server", kPutRef, [](const BoundPopUp& b) { return std::vector<Value>{ObjectRef(b.otherPage.server)}; },
+    {"m_Server", kPutRef, [](const BoundPopUp& b) { return std::vector<Value>{b.otherPage.server}; },
      [](const BoundPopUp& b, std::uint32_t) {
        return b.popUp.server() == b.otherPage.server && b.popUp.response() == b.page.response;
      }},
-    {"OnStartPage", kCall, [](const BoundPopUp& b) { return std::vector<Value>{ObjectRef(b.otherPage.context)}; },
+    {"OnStartPage", kCall, [](const BoundPopUp& b) { return std::vector<Value>{b.otherPage.scriptingContext}; },
      [](const BoundPopUp& b, std::uint32_t) { return b.popUp.request() == b.otherPage.request; }},
     {"OnEndPage", kCall, [](const BoundPopUp&) { return std::vector<Value>{}; },
      [](const BoundPopUp& b, std::uint32_t) { return b.popUp.request() == nullptr && b.popUp.response() == nullptr; }},
     {"loadDataFromXMLFile", kCall, [](const BoundPopUp&) { return std::vector<Value>{"/xml/site-menu.xml"}; },
      [](const BoundPopUp& b, std::uint32_t raised) { return raised == 0 && b.popUp.menuData().textFilePath.empty(); }},
-    {"loadDataFromXMLObject", kCall,
-     [](const BoundPopUp& b) { return std::vector<Value>{ObjectRef(b.otherPage.request)}; },
+    {"loadDataFromXMLObject", kCall, [](const BoundPopUp& b) { return std::vector<Value>{b.otherPage.request}; },
      [](const BoundPopUp& b, std::uint32_t) { return b.popUp.menuData().document == b.otherPage.request; }},
     {"loadDataFromXMLString", kCall, [](const BoundPopUp&) { return std::vector<Value>{"<TREE/>"}; },
      [](const BoundPopUp& b, std::uint32_t raised) { return raised == 0 && b.popUp.menuData().textString.empty(); }},
@@ -206,9 +202,9 @@ const MemberCase kMemberCases[] = {
        return b.popUp.menuData().textString == "1|Home" && b.popUp.menuData().separator == "|";
      }},
     {"insertJS", kCall, [](const BoundPopUp&) { return std::vector<Value>{}; },
-     [](const BoundPopUp& b, std::uint32_t) { return b.sink.text().starts_with("<SCRIPT"); }},
+     [](const BoundPopUp& b, std::uint32_t) { return b.page.written().starts_with("<SCRIPT"); }},
     {"insertMenu", kCall, [](const BoundPopUp&) { return std::vector<Value>{}; },
-     [](const BoundPopUp& b, std::uint32_t) { return b.sink.text().starts_with("<TABLE"); }},
+     [](const BoundPopUp& b, std::uint32_t) { return b.page.written().starts_with("<TABLE"); }},
 };
 
 TEST(MemberTable, EveryDescribedMemberRunsItsOwnHandler) {

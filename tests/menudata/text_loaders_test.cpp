@@ -15,6 +15,7 @@
 #include "platform/page_host.h"
 #include "platform/xml/document.h"
 #include "support/raised_error.h"
+#include "support/scratch_folder.h"
 #include "support/special_files.h"
 #include "text_test_support.h"
 
@@ -164,16 +165,12 @@ TEST_F(TextLoadersTest, MissingFileLeavesANewEmptyDocument) {
 }
 
 TEST_F(TextLoadersTest, WhatIsNoRegularFileIsAMissingFileAtOnce) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("text-loaders-" + std::to_string(getpid()));
-  {
-    const test_support::SpecialFiles special(folder, kSiteMenuFile);
-    for (const test_support::SpecialPath& path : special.paths()) {
-      expectComponentError(raisedBy([&] { loadFile(withBackslashes(path.path)); }), kErrorFileNotFound,
-                           "File not found. (2)  ");
-    }
+  const test_support::ScratchFolder folder;
+  const test_support::SpecialFiles special(folder.path() / "special", kSiteMenuFile);
+  for (const test_support::SpecialPath& path : special.paths()) {
+    expectComponentError(raisedBy([&] { loadFile(withBackslashes(path.path)); }), kErrorFileNotFound,
+                         "File not found. (2)  ");
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(TextLoadersTest, BareNameOnANewInstanceIsAMissingFile) {

@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/page_host.h"
 #include "support/raised_error.h"
+#include "support/scratch_folder.h"
 #include "support/special_files.h"
 
 namespace tavrin::menudata {
@@ -26,13 +27,10 @@ constexpr const char* kMenu = "<TREE><ITEM><TITLE>Home</TITLE></ITEM></TREE>";
 class XmlLoaders : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("xml-loaders-" + std::to_string(getpid()));
-    fs::create_directories(root_ / "menus");
-    std::ofstream(root_ / "menus" / "main.xml") << kMenu;
+    folder_.write("menus/main.xml", kMenu);
     platform::Page page = platform::makePage(sink_, {root_.string(), "/default.asp"}, {});
     server_ = page.server;
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // The physical path of the menu written with backslashes, as a Windows page would.
   std::string backslashPath() const {
@@ -46,7 +44,8 @@ class XmlLoaders : public ::testing::Test {
     return platform::toText(platform::getProperty(root, "Text"));
   }
 
-  fs::path root_;
+  test_support::ScratchFolder folder_;
+  const fs::path& root_ = folder_.path();
   platform::StringSink sink_;
   ObjectRef server_;
   MenuData data_;

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "menu_fixture.h"
 #include "platform/error.h"
 #include "platform/object.h"
+#include "support/menu_page.h"
 #include "support/raised_error.h"
 
 namespace tavrin::output {
 namespace {
 
-using testing::MenuFixture;
+using test_support::MenuPage;
 
 // Keeps every Write apart, so tests see where one piece ends.
 class PieceSink final : public platform::OutputSink {
@@ -41,7 +41,7 @@ class MenuBarTest : public ::testing::Test {
     return sink.pieces;
   }
 
-  MenuFixture page;
+  MenuPage page;
   PieceSink sink;
 };
 
@@ -249,7 +249,7 @@ TEST_F(MenuBarTest, FoldersAreNumberedAmongTheTopLevelEntries) {
 }
 
 TEST(MenuBarNumbering, FolderCellsNameThePopupArraysOfTheSameFolders) {
-  MenuFixture page;
+  MenuPage page;
   page.loadXml(
       "<T><ITEM/><ITEM><TITLE>A</TITLE><ITEM><TITLE>a1</TITLE></ITEM></ITEM><!--c-->"
       "<ITEM><HREF>/x</HREF></ITEM><ITEM><TITLE>B</TITLE><ITEM><TITLE>b1</TITLE></ITEM></ITEM></T>");
@@ -380,12 +380,12 @@ TEST(MenuBarGate, ReadsTheUserAgentFirstAndWritesOnlyForInternetExplorerOnWindow
       {"", false},
   };
   for (const Case& c : cases) {
-    MenuFixture other(c.userAgent);
+    MenuPage other(c.userAgent);
     other.loadXml(kWorkedExample);
     EXPECT_EQ(!other.insertMenu().empty(), c.writes) << c.userAgent;
   }
   // Behind a closed gate even a missing document goes unnoticed.
-  MenuFixture closed("Mozilla/4.0 (compatible; MSIE 5.23; Mac_PowerPC)");
+  MenuPage closed("Mozilla/4.0 (compatible; MSIE 5.23; Mac_PowerPC)");
   EXPECT_EQ(closed.insertMenu(), "");
 }
 
@@ -412,7 +412,7 @@ TEST(MenuBarOverflow, TheFolderAfter32767RaisesOverflowAfterTheEarlierCells) {
   std::string xml = "<T>";
   for (int folder = 0; folder < 32768; ++folder) xml += "<ITEM><ITEM/></ITEM>";
   xml += "</T>";
-  MenuFixture page;
+  MenuPage page;
   page.loadXml(xml);
   EXPECT_EQ(raisedBy([&] { page.insertMenu(); }).number, platform::errnum::kOverflow);
 

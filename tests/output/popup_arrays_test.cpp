@@ -5,16 +5,17 @@
 #include <string>
 
 #include "foreign_document.h"
-#include "menu_fixture.h"
 #include "menudata/menu_errors.h"
 #include "platform/error.h"
+#include "support/counting_sink.h"
+#include "support/menu_page.h"
 #include "support/raised_error.h"
 
 namespace tavrin::output {
 namespace {
 
+using test_support::MenuPage;
 using test_support::raisedBy;
-using testing::MenuFixture;
 
 // The script block up to the blank line that ends the configuration rows.
 constexpr std::size_t kConfigurationRows = 20;
@@ -28,7 +29,7 @@ std::string arraysOf(const std::string& block) {
 }
 
 std::string arrays(std::string_view xml) {
-  MenuFixture page;
+  MenuPage page;
   page.loadXml(xml);
   return arraysOf(page.insertJS());
 }
@@ -104,7 +105,7 @@ TEST(PopupArrays, ReadsAForeignDocumentThroughItsNamedMembersAlike) {
       "<ROOT><TITLE>no items</TITLE></ROOT>",
   };
   for (const std::string& xml : menus) {
-    MenuFixture page;
+    MenuPage page;
     page.loadXml(xml);
     const std::string native = page.insertJS();
     page.data.document = testing::ForeignView::wrap(page.data.document);
@@ -118,7 +119,7 @@ TEST(PopupArrays, ReadsAForeignDocumentThroughItsNamedMembersAlike) {
 TEST(PopupArrays, TagSettingsThatShareANameEachTakeTheFirstElementOfIt) {
   const std::string xml =
       "<TREE><ITEM><ITEM><A>x</A><B>z</B><A>x2</A><ITEM><B>y</B></ITEM><B>z2</B></ITEM><B>b2</B></ITEM></TREE>";
-  MenuFixture page;
+  MenuPage page;
   page.tags.title = page.tags.img = "A";
   page.tags.href = page.tags.style = "B";
   page.tags.comment = "ITEM";
@@ -135,13 +136,13 @@ TEST(PopupArrays, TagSettingsThatShareANameEachTakeTheFirstElementOfIt) {
 }
 
 TEST(PopupArrays, AnObjectThatIsNoDocumentIsErrorThree) {
-  MenuFixture page;
+  MenuPage page;
   page.data.document = page.request;
   EXPECT_EQ(raisedBy([&] { page.insertJS(); }).number, menudata::kErrorInvalidXml);
 }
 
 TEST(PopupArrays, WritesTheLeadInForTopLevelArraysOnlyWhateverTheName) {
-  MenuFixture page;
+  MenuPage page;
   page.settings.name = "my_menu";
   page.loadXml("<TREE><ITEM><ITEM><ITEM/></ITEM></ITEM></TREE>");
   EXPECT_EQ(arraysOf(page.insertJS()),
@@ -152,7 +153,7 @@ TEST(PopupArrays, WritesTheLeadInForTopLevelArraysOnlyWhateverTheName) {
 }
 
 TEST(PopupArrays, WritesEachStatementAsOneWriteAndAgainOnEveryCall) {
-  MenuFixture page;
+  MenuPage page;
   page.loadXml("<TREE><ITEM><ITEM/></ITEM><ITEM><ITEM/></ITEM></TREE>");
   const std::string first = page.insertJS();
   EXPECT_EQ(page.insertJS(), first);
@@ -170,7 +171,7 @@ TEST(PopupArrays, ReportsEveryFailureAsErrorThreeKeepingWhatWasWritten) {
       {"document without root after a failed load", true, "<TREE>"},
   };
   for (const Case& c : cases) {
-    MenuFixture page;
+    MenuPage page;
     if (c.load) {
       EXPECT_EQ(raisedBy([&] { page.loadXml(c.xml); }).number, menudata::kErrorInvalidXml) << c.label;
     }
@@ -189,7 +190,7 @@ TEST(PopupArrays, OverflowOfAPositionIsErrorThreeAfterTheEarlierStatements) {
   std::string xml = "<TREE><ITEM>";
   for (int i = 1; i < 32767; ++i) xml += "<ITEM/>";
   xml += "<ITEM><ITEM/></ITEM></ITEM></TREE>";
-  MenuFixture page;
+  MenuPage page;
   page.loadXml(xml);
   EXPECT_EQ(raisedBy([&] { page.insertJS(); }).number, menudata::kErrorInvalidXml);
   EXPECT_TRUE(
@@ -200,26 +201,14 @@ TEST(PopupArrays, OverflowOfTheFolderCountIsErrorThree) {
   std::string xml = "<TREE>";
   for (int i = 0; i < 32768; ++i) xml += "<ITEM><ITEM/></ITEM>";
   xml += "</TREE>";
-  MenuFixture page;
+  MenuPage page;
   page.loadXml(xml);
   EXPECT_EQ(raisedBy([&] { page.insertJS(); }).number, menudata::kErrorInvalidXml);
   EXPECT_NE(page.written().find("popupMenu1.arMenu32767 = "), std::string::npos);
   EXPECT_EQ(page.written().find("popupMenu1.arMenu32768"), std::string::npos);
 }
 
-// Counts the page output without keeping it: a deep chain writes quadratic text.
-class CountingSink final : public platform::OutputSink {
- public:
-  void write(std::string_view text) override {
-    bytes += text.size();
-    ++writes;
-    last.assign(text.substr(0, 64));
-  }
-  std::size_t bytes = 0;
-  std::size_t writes = 0;
-  std::string last;
-};
-
+// A deep chain writes quadratic text: the sink counts it without keeping it.
 TEST(PopupArrays, WritesAChainTenThousandDeepOnASmallStack) {
   constexpr int kDepth = 10'000;
   std::string xml = "<TREE>";
@@ -229,21 +218,16 @@ TEST(PopupArrays, WritesAChainTenThousandDeepOnASmallStack) {
 
   struct Job {
     std::string xml;
-    CountingSink sink;
+    test_support::CountingSink sink;
     std::string failure;
   } job{xml, {}, {}};
   const auto run = [](void* argument) -> void* {
     auto& work = *static_cast<Job*>(argument);
     try {
-      platform::Page page = platform::makePage(work.sink, {"/srv", "/default.asp"},
-                                               {{"HTTP_USER_AGENT", testing::kInternetExplorerOnWindows}});
-      const platform::ObjectRef request = page.request, response = page.response;
-      menudata::MenuData data;
-      menudata::loadXmlString(data, work.xml);
-      const menudata::TagNames tags;
-      const OutputSettings settings;
-      const FixedClassNames classNames;
-      insertJS({request, response, settings, classNames, tags, data.document});
+      test_support::MenuPage page;
+      page.response = std::make_shared<platform::Response>(work.sink);
+      page.loadXml(work.xml);
+      insertJS(page.context());
     } catch (const std::exception& error) {
       work.failure = error.what();
     }
@@ -260,7 +244,7 @@ TEST(PopupArrays, WritesAChainTenThousandDeepOnASmallStack) {
   EXPECT_EQ(job.failure, "");
   // 20 configuration rows, one statement per folder, the closing tag.
   EXPECT_EQ(job.sink.writes, 20u + kDepth + 1u);
-  EXPECT_EQ(job.sink.last, "</SCRIPT>\r\n");
+  EXPECT_EQ(job.sink.lastHead, "</SCRIPT>\r\n");
   EXPECT_GT(job.sink.bytes, std::size_t{kDepth} * kDepth);
 }
 

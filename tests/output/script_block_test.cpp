@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "menu_fixture.h"
 #include "platform/error.h"
+#include "support/menu_page.h"
 
 namespace tavrin::output {
 namespace {
 
-using testing::MenuFixture;
+using test_support::MenuPage;
 
 constexpr const char* kNoFolders = "<TREE><ITEM><TITLE>Home</TITLE></ITEM></TREE>";
 
@@ -36,7 +36,7 @@ const std::string kDefaultBlock =
     "</SCRIPT>\r\n";
 
 TEST(ScriptBlock, WritesTheDefaultBlockByteForByte) {
-  MenuFixture page;
+  MenuPage page;
   page.loadXml(kNoFolders);
   EXPECT_EQ(page.insertJS(), kDefaultBlock);
   EXPECT_EQ(page.insertJS(), kDefaultBlock) << "a second call writes it all again";
@@ -58,14 +58,14 @@ TEST(ScriptBlock, WritesNothingForOtherBrowsers) {
       {"", false},
   };
   for (const Case& c : cases) {
-    MenuFixture page(c.userAgent);
+    MenuPage page(c.userAgent);
     page.loadXml(kNoFolders);
     EXPECT_EQ(!page.insertJS().empty(), c.written) << c.userAgent;
   }
 }
 
 TEST(ScriptBlock, WritesSettingsUnalteredInTheirRows) {
-  MenuFixture page;
+  MenuPage page;
   page.loadXml(kNoFolders);
   OutputSettings& s = page.settings;
   s.name = "m";
@@ -106,7 +106,7 @@ TEST(ScriptBlock, WritesSettingsUnalteredInTheirRows) {
 }
 
 TEST(ScriptBlock, PutsTheLeftPopupIconAfterTheBorderRowAndDropsItWhenCleared) {
-  MenuFixture page;
+  MenuPage page;
   page.loadXml(kNoFolders);
   page.settings.popupIconLeft = "dot.gif";
   EXPECT_NE(page.insertJS().find("popupMenu1.PopupBorder = 0;\r\n"
@@ -118,18 +118,18 @@ TEST(ScriptBlock, PutsTheLeftPopupIconAfterTheBorderRowAndDropsItWhenCleared) {
 }
 
 TEST(ScriptBlock, FailsWithoutHostObjects) {
-  MenuFixture page;
+  MenuPage page;
   page.loadXml(kNoFolders);
   page.request = nullptr;
   EXPECT_THROW(page.insertJS(), platform::AutomationError);
   EXPECT_EQ(page.written(), "");
 
-  MenuFixture unanswered;
+  MenuPage unanswered;
   unanswered.loadXml(kNoFolders);
   unanswered.response = nullptr;
   EXPECT_THROW(unanswered.insertJS(), platform::AutomationError);
 
-  MenuFixture otherBrowser("Mozilla/5.0");
+  MenuPage otherBrowser("Mozilla/5.0");
   otherBrowser.response = nullptr;
   EXPECT_NO_THROW(otherBrowser.insertJS()) << "no write is attempted when the gate fails";
 }

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "menu_fixture.h"
 #include "menudata/text_loaders.h"
+#include "support/menu_page.h"
 
 namespace tavrin::output {
 namespace {
 
-using testing::MenuFixture;
+using test_support::MenuPage;
 
 TEST(TextAndXmlMenus, TheSameMenuGivesTheSamePage) {
-  MenuFixture fromXml;
+  MenuPage fromXml;
   fromXml.loadXml(
       "<TREE><TITLE>Site menu</TITLE>"
       "<ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF></ITEM>"
@@ -20,7 +20,7 @@ TEST(TextAndXmlMenus, TheSameMenuGivesTheSamePage) {
       "</ITEM>"
       "<ITEM><TITLE>Contact</TITLE></ITEM></TREE>");
 
-  MenuFixture fromText;
+  MenuPage fromText;
   menudata::loadTextString(fromText.data, fromText.tags,
                            "0;Site menu\r\n"
                            "1;Home;/default.asp\r\n"
@@ -31,7 +31,7 @@ TEST(TextAndXmlMenus, TheSameMenuGivesTheSamePage) {
                            "1;Contact\r\n",
                            platform::Value(platform::MissingArgument{}));
 
-  for (MenuFixture* page : {&fromXml, &fromText}) {
+  for (MenuPage* page : {&fromXml, &fromText}) {
     page->settings.jsEventItemOnClick = "onItem";
     page->settings.menuIconRight = "arrow.gif";
   }

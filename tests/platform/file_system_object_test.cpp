@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/text_decoding.h"
 #include "support/raised_error.h"
+#include "support/scratch_folder.h"
 #include "support/special_files.h"
 
 namespace tavrin::platform {
@@ -126,21 +127,18 @@ TEST(DecodeFileText, AlwaysGivesUtf8) {
 
 // Reading a device or a FIFO would never end or never start; a NUL would cut the name short.
 TEST_F(FileSystemObjectTest, OpensOnlyRegularFilesAndNeverBlocks) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("fso-" + std::to_string(getpid()));
-  {
-    const test_support::SpecialFiles special(folder, kTextData + "site-menu.txt");
-    for (const test_support::SpecialPath& path : special.paths()) {
-      EXPECT_FALSE(exists(path.path)) << path.label;
-    }
-    for (const test_support::SpecialPath& path : special.nonRegular()) {
-      const RaisedError error = raisedBy([&] { readAll(path.path); });
-      EXPECT_EQ(error.number, errnum::kPathFileAccess) << path.label;
-      EXPECT_EQ(error.description, "Path/File access error: " + path.path + " (not a regular file)") << path.label;
-    }
-    const RaisedError nul = raisedBy([&] { readAll(special.nulPath().path); });
-    EXPECT_EQ(nul.number, errnum::kFileNotFound);
+  const test_support::ScratchFolder folder;
+  const test_support::SpecialFiles special(folder.path() / "special", kTextData + "site-menu.txt");
+  for (const test_support::SpecialPath& path : special.paths()) {
+    EXPECT_FALSE(exists(path.path)) << path.label;
   }
-  std::filesystem::remove_all(folder);
+  for (const test_support::SpecialPath& path : special.nonRegular()) {
+    const RaisedError error = raisedBy([&] { readAll(path.path); });
+    EXPECT_EQ(error.number, errnum::kPathFileAccess) << path.label;
+    EXPECT_EQ(error.description, "Path/File access error: " + path.path + " (not a regular file)") << path.label;
+  }
+  const RaisedError nul = raisedBy([&] { readAll(special.nulPath().path); });
+  EXPECT_EQ(nul.number, errnum::kFileNotFound);
 }
 
 }  // namespace

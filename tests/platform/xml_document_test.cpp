@@ -7,13 +7,14 @@
 
 #include "platform/class_registry.h"
 #include "support/raised_error.h"
+#include "support/scratch_folder.h"
 #include "xml_test_support.h"
 
 namespace tavrin::platform {
 namespace {
 
 using test_support::raisedBy;
-using xml_testing::ScratchFolder;
+using test_support::ScratchFolder;
 
 constexpr std::string_view kMenu =
     "<TREE>\n"

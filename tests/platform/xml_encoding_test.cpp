@@ -2,13 +2,14 @@
 
 #include "platform/windows1252.h"
 #include "platform/xml/document.h"
+#include "support/scratch_folder.h"
 #include "xml_test_support.h"
 
 namespace tavrin::platform {
 namespace {
 
+using test_support::ScratchFolder;
 using xml::SourceEncoding;
-using xml_testing::ScratchFolder;
 
 // UTF-16 bytes of an ASCII-and-BMP text, with the byte-order mark when asked.
 std::string utf16(std::u16string_view text, bool bigEndian, bool withMark) {

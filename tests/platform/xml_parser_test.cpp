@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch_folder.h"
 #include "xml_test_support.h"
 
 namespace tavrin::platform {
 namespace {
 
+using test_support::ScratchFolder;
 using xml::kDocumentNode;
 using xml::kNoNode;
 using xml::NodeType;
 using xml::SourceEncoding;
 using xml_testing::markupOf;
-using xml_testing::ScratchFolder;
 
 // Piece sizes to feed each input in, so that no handler depends on where a piece ends.
 constexpr std::size_t kPieceSizes[] = {1, 2, 3, 5, xml::kWholeInput};
