@@ -4,8 +4,9 @@
  * The server writes a configured menu object (TavrinPopup_toc), one array per
  * folder (name.arMenu1, name.arMenu1_2, ...) and a menu-bar table whose cells
  * call the functions below. This script builds the popups from those arrays on
- * first use, drives them by pointer, touch and keyboard, and lets the handler
- * texts written into the bar run unchanged in a current browser.
+ * first use, drives them by pointer, touch and keyboard, keeps them on screen
+ * beside what opened them, turns the bar into a panel on narrow screens, and
+ * lets the handler texts written into the bar run unchanged in a current browser.
  */
 (function () {
   'use strict';
@@ -16,6 +17,23 @@
   const RECORD_SIZE = 8;
   const CELL_PARTS = ['IconLeft', 'Text', 'IconRight'];
   const FOLDER_ID_PREFIX = '_elMenu';
+  // The bar's accessible name when the page sets no MenuLabel on the menu object.
+  const DEFAULT_LABEL = 'Main menu';
+  // Keys typed closer together than this (ms) make one prefix to look for.
+  const TYPE_AHEAD_PAUSE = 500;
+  // How long (ms) a pointer heading for an open nested popup may cross other items first.
+  const POINTER_INTENT_DELAY = 300;
+  // How far (px) a nested popup with no room on either side is stepped in from its parent's edge.
+  const CASCADE_STEP = 24;
+  // Theme values read on the bar and handed to its popups, which live outside it.
+  const THEME_PROPERTIES = [
+    '--tavrin-font', '--tavrin-text', '--tavrin-bar-background', '--tavrin-popup-background',
+    '--tavrin-hover-background', '--tavrin-open-background', '--tavrin-pressed-background',
+    '--tavrin-disabled-text', '--tavrin-border-color', '--tavrin-accent', '--tavrin-item-padding',
+    '--tavrin-radius', '--tavrin-shadow', '--tavrin-z-index', '--tavrin-popup-max-width',
+  ];
+  // Roles of the items when the bar is a panel of disclosures instead of a menu bar.
+  const PANEL_ROLES = { folder: 'button', link: 'link', disabled: 'button' };
 
   const nativeOpen = window.open;
   const nativeGetElementsByTagName = Element.prototype.getElementsByTagName;
@@ -24,12 +42,17 @@
   const states = new WeakMap(); // menu object -> private state
   const barCells = new WeakMap(); // bar cell -> { menu, kind, suffix, ps }
   const popupItems = new WeakMap(); // popup item element -> item
+  const panelToggles = new WeakMap(); // bar table -> the button that shows it as a panel
   const enhancedBars = new WeakSet();
 
   // The click being dispatched on a menu bar, while its generated handler runs.
   let barClick = null;
   // The latest press on a menu item: a folder opens on a press that found it closed.
   let lastPress = null;
+  // The keys typed so far towards a title, and when the last one came.
+  const typed = { text: '', at: -Infinity };
+  // The pointer's latest positions, oldest first.
+  const pointerTrail = [];
 
   // ---------------------------------------------------------------------------
   // Objects the generated script creates
@@ -56,7 +79,8 @@
       this.JsEventFolderOnMouseover = '';
       this.JsEventFolderOnClick = '';
       this.StylePrefix = '';
-      states.set(this, { chain: [], popups: new Map(), bars: [], closeTimer: 0 });
+      // chain: the open popups, outermost first; panel: whether the bar is shown as a panel.
+      states.set(this, { chain: [], popups: new Map(), bars: [], closeTimer: 0, panel: false, openBar: null, pendingHover: null });
       menus.set(this.name, this);
       whenDocumentReady(enhanceBars);
     }
@@ -107,6 +131,20 @@
     } else {
       queueMicrotask(callback);
     }
+  }
+
+  function menuLabel(menu) {
+    const label = menu.MenuLabel;
+    return label === undefined || label === null || String(label) === '' ? DEFAULT_LABEL : String(label);
+  }
+
+  function isRightToLeft(element) {
+    return getComputedStyle(element).direction === 'rtl';
+  }
+
+  // The arrow keys that lead into and back out of a nested popup, in reading order.
+  function inlineArrows(element) {
+    return isRightToLeft(element) ? { forward: 'ArrowLeft', back: 'ArrowRight' } : { forward: 'ArrowRight', back: 'ArrowLeft' };
   }
 
   function isVerticalBar(menu) {
@@ -185,18 +223,45 @@
 
   // The handlers open links with window.open(href, target), where an empty
   // target means the page's own window. While a bar click is dispatched the
-  // menu also decides whether a folder's link is followed at all.
+  // menu also decides whether a folder's link is followed at all, and a click
+  // with ctrl, cmd, shift or the middle button opens it as such a click opens a link.
   window.open = function (url, target, ...rest) {
     const click = barClick;
     if (click === null) return nativeOpen.call(window, url, target, ...rest);
     if (click.suppressLinks) return null;
     click.linkFollowed = true;
-    const windowName = target === '' || target === undefined ? '_self' : target;
-    return nativeOpen.call(window, url, windowName, ...rest);
+    if (click.newContext === 'window') return nativeOpen.call(window, url, '_blank', 'noopener,popup');
+    if (click.newContext === 'tab') return nativeOpen.call(window, url, '_blank', 'noopener');
+    return followLink(url, target);
   };
 
+  // A link opens here when it names no target; a page it opens elsewhere gets no hold on this one.
   function followLink(href, target) {
-    nativeOpen.call(window, href, target === '' ? '_self' : target);
+    const name = target === '' || target === undefined ? '_self' : String(target);
+    const here = ['_self', '_parent', '_top'].includes(name.toLowerCase());
+    return nativeOpen.call(window, href, name, here ? '' : 'noopener');
+  }
+
+  // What a click asks of a link beyond following it here: a new tab or a new window.
+  function newBrowsingContext(event) {
+    if (!event) return '';
+    if (event.shiftKey) return 'window';
+    return event.ctrlKey || event.metaKey || event.button === 1 ? 'tab' : '';
+  }
+
+  // A link to this page: the same address once resolved against it, whatever its query or fragment.
+  function isCurrentPage(href) {
+    let url;
+    try {
+      url = new URL(href, document.URL);
+    } catch {
+      return false;
+    }
+    return url.origin === location.origin && url.pathname === location.pathname;
+  }
+
+  function markCurrentPage(element, href) {
+    if (href !== '' && isCurrentPage(href)) element.setAttribute('aria-current', 'page');
   }
 
   // ---------------------------------------------------------------------------
@@ -233,26 +298,26 @@
     const menu = menuOfBar(table);
     if (!menu) return;
     enhancedBars.add(table);
-    stateOf(menu).bars.push(table);
+    const state = stateOf(menu);
+    state.bars.push(table);
 
     const cells = topCells(table);
-    table.setAttribute('role', 'menubar');
-    table.setAttribute('aria-orientation', isVerticalBar(menu) ? 'vertical' : 'horizontal');
+    table.setAttribute('aria-label', menuLabel(menu));
     for (const part of table.querySelectorAll(':scope > tbody, :scope > thead, :scope > tfoot, :scope > * > tr')) {
       part.setAttribute('role', 'none');
     }
-    cells.forEach((cell, index) => {
-      describeBarCell(menu, cell);
-      cell.tabIndex = index === 0 ? 0 : -1;
-    });
+    for (const cell of cells) describeBarCell(menu, cell);
+    addPanelToggle(menu, table);
 
     table.addEventListener('click', beginBarClick, true);
     table.addEventListener('click', endBarClick);
+    table.addEventListener('auxclick', onBarAuxClick);
     table.addEventListener('keydown', (event) => onBarKey(menu, cells, event));
     table.addEventListener('focusin', (event) => {
-      if (!cells.includes(event.target)) return;
+      if (state.panel || !cells.includes(event.target)) return;
       for (const cell of cells) cell.tabIndex = cell === event.target ? 0 : -1;
     });
+    watchLayout(menu, table);
   }
 
   function describeBarCell(menu, cell) {
@@ -268,15 +333,18 @@
     barCells.set(cell, { menu, kind, suffix, ps });
     giveLegacyLookup(cell);
 
-    cell.setAttribute('role', 'menuitem');
-    if (kind === 'folder') {
-      cell.setAttribute('aria-haspopup', 'menu');
-      cell.setAttribute('aria-expanded', 'false');
-    }
+    if (kind === 'folder') cell.setAttribute('aria-expanded', 'false');
     if (kind === 'disabled') cell.setAttribute('aria-disabled', 'true');
+    markCurrentPage(cell, barCellLink(cell));
     // The cell's inner layout table is not part of the menu's structure.
     for (const part of cell.querySelectorAll('table, tbody, tr, td')) part.setAttribute('role', 'none');
     for (const image of cell.querySelectorAll('img:not([alt])')) image.alt = '';
+  }
+
+  // The link a bar cell's click handler opens, unquoted from the generated text.
+  function barCellLink(cell) {
+    const match = /window\.open\('((?:[^'\\]|\\.)*)'/.exec(cell.getAttribute('onclick') || '');
+    return match ? match[1].replace(/\\(.)/g, '$1') : '';
   }
 
   // The generated handlers can run before the document has finished loading.
@@ -286,6 +354,13 @@
       if (table) enhanceBar(table);
     }
     return barCells.get(cell) || null;
+  }
+
+  function barCellOf(target) {
+    for (let node = target; node instanceof Element; node = node.parentElement) {
+      if (barCells.has(node)) return node;
+    }
+    return null;
   }
 
   function innerCellsOf(cell) {
@@ -309,8 +384,10 @@
     };
   }
 
-  function beginBarClick() {
-    barClick = { suppressLinks: false, linkFollowed: false, afterwards: null };
+  function beginBarClick(event) {
+    barClick = barCellOf(event.target)
+      ? { suppressLinks: false, linkFollowed: false, afterwards: null, newContext: newBrowsingContext(event) }
+      : null;
   }
 
   function endBarClick() {
@@ -319,18 +396,39 @@
     if (click && click.afterwards) click.afterwards(click.linkFollowed);
   }
 
+  // The middle button fires no click: its handler runs as a click that opens the link in a new tab.
+  function onBarAuxClick(event) {
+    const cell = barCellOf(event.target);
+    if (event.button !== 1 || !cell || typeof cell.onclick !== 'function') return;
+    event.preventDefault();
+    beginBarClick(event);
+    try {
+      cell.onclick.call(cell, event);
+    } finally {
+      endBarClick();
+    }
+  }
+
   function onBarKey(menu, cells, event) {
     const cell = event.target;
     const index = cells.indexOf(cell);
     if (index < 0) return;
     const info = barCells.get(cell);
+    if (stateOf(menu).panel) {
+      // A panel is a list of disclosures: Tab moves through it and Enter or Space opens.
+      if (event.key !== 'Enter' && event.key !== ' ') return;
+      pressBarCell(menu, cell);
+      event.preventDefault();
+      return;
+    }
     const vertical = isVerticalBar(menu);
+    const arrows = inlineArrows(cell);
     const folder = info.kind === 'folder';
     switch (event.key) {
-      case vertical ? 'ArrowDown' : 'ArrowRight':
+      case vertical ? 'ArrowDown' : arrows.forward:
         moveAlongBar(menu, cells, index + 1, false);
         break;
-      case vertical ? 'ArrowUp' : 'ArrowLeft':
+      case vertical ? 'ArrowUp' : arrows.back:
         moveAlongBar(menu, cells, index - 1, false);
         break;
       case 'Home':
@@ -339,7 +437,7 @@
       case 'End':
         moveAlongBar(menu, cells, cells.length - 1, false);
         break;
-      case vertical ? 'ArrowRight' : 'ArrowDown':
+      case vertical ? arrows.forward : 'ArrowDown':
         if (!folder) return;
         openTopPopup(menu, info.suffix, cell, event, 'first');
         break;
@@ -349,16 +447,20 @@
         break;
       case 'Enter':
       case ' ':
-        lastPress = { element: cell, wasOpen: isOpener(menu, cell), pointerType: 'keyboard' };
-        cell.click();
+        pressBarCell(menu, cell);
         break;
       case 'Escape':
         closePopups(menu, 0);
         break;
       default:
-        if (!focusByFirstLetter(cells, index, event.key)) return;
+        if (!focusByTypedPrefix(cells, index, event)) return;
     }
     event.preventDefault();
+  }
+
+  function pressBarCell(menu, cell) {
+    lastPress = { element: cell, wasOpen: isOpener(menu, cell), pointerType: 'keyboard' };
+    cell.click();
   }
 
   function moveAlongBar(menu, cells, index, openFolder) {
@@ -369,18 +471,110 @@
     if (openFolder && info.kind === 'folder') openTopPopup(menu, info.suffix, cell, null, null);
   }
 
-  // Moves focus to the next entry whose title starts with the typed character.
-  function focusByFirstLetter(elements, index, key) {
-    if (key.length !== 1 || key === ' ') return false;
-    const letter = key.toLocaleLowerCase();
-    for (let step = 1; step <= elements.length; step += 1) {
-      const element = elements[(index + step) % elements.length];
-      if (element.textContent.trim().toLocaleLowerCase().startsWith(letter)) {
-        element.focus();
-        return true;
-      }
+  // Moves focus to the next entry whose title starts with the keys typed in one run;
+  // a key that extends no title starts a new run of its own.
+  function focusByTypedPrefix(elements, index, event) {
+    const key = event.key;
+    if (key.length !== 1 || event.ctrlKey || event.metaKey || event.altKey) return false;
+    const lowerKey = key.toLocaleLowerCase();
+    const continues = event.timeStamp - typed.at <= TYPE_AHEAD_PAUSE;
+    typed.at = event.timeStamp;
+    typed.text = continues ? typed.text + lowerKey : lowerKey;
+    // A longer prefix may still name the focused entry; a first key moves on from it.
+    const found = findByPrefix(elements, typed.text, typed.text.length > 1 ? index : index + 1) ||
+      (typed.text.length > 1 && findByPrefix(elements, lowerKey, index + 1));
+    if (!found) return false;
+    if (found.prefix !== typed.text) typed.text = found.prefix;
+    found.element.focus();
+    return true;
+  }
+
+  function findByPrefix(elements, prefix, from) {
+    for (let step = 0; step < elements.length; step += 1) {
+      const element = elements[(from + step) % elements.length];
+      if (element.textContent.trim().toLocaleLowerCase().startsWith(prefix)) return { element, prefix };
     }
-    return false;
+    return null;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Narrow screens: the bar becomes a panel behind one toggle button
+
+  function addPanelToggle(menu, table) {
+    const state = stateOf(menu);
+    if (!table.id) table.id = menu.name + '_bar' + state.bars.length;
+    const toggle = document.createElement('button');
+    toggle.type = 'button';
+    toggle.className = String(menu.StylePrefix) + 'MenuToggle';
+    toggle.setAttribute('data-tavrin-toggle', menu.name);
+    toggle.setAttribute('aria-controls', table.id);
+    toggle.setAttribute('aria-expanded', 'false');
+    toggle.textContent = menuLabel(menu);
+    toggle.hidden = true;
+    toggle.addEventListener('click', () => setPanelOpen(menu, table, table.hidden));
+    table.before(toggle);
+    panelToggles.set(table, toggle);
+  }
+
+  // The breakpoint is the bar's --tavrin-breakpoint; "none" keeps the bar at every width.
+  function watchLayout(menu, table) {
+    const breakpoint = getComputedStyle(table).getPropertyValue('--tavrin-breakpoint').trim();
+    const query = breakpoint === '' || breakpoint === 'none'
+      ? null
+      : window.matchMedia('not all and (min-width: ' + breakpoint + ')');
+    const apply = () => setLayout(menu, table, Boolean(query && query.matches));
+    if (query) query.addEventListener('change', apply);
+    apply();
+  }
+
+  function setLayout(menu, table, panel) {
+    const state = stateOf(menu);
+    closePopups(menu, 0);
+    state.panel = panel;
+    table.setAttribute('data-tavrin-layout', panel ? 'panel' : 'bar');
+    table.setAttribute('role', panel ? 'group' : 'menubar');
+    if (panel) table.removeAttribute('aria-orientation');
+    else table.setAttribute('aria-orientation', isVerticalBar(menu) ? 'vertical' : 'horizontal');
+    topCells(table).forEach((cell, index) => {
+      setItemRole(cell, barCells.get(cell).kind, panel);
+      cell.tabIndex = panel || index === 0 ? 0 : -1;
+    });
+    for (const popup of state.popups.values()) setPopupRoles(popup, panel);
+    panelToggles.get(table).hidden = !panel;
+    setPanelOpen(menu, table, false);
+  }
+
+  function setPanelOpen(menu, table, open) {
+    if (!open) closePopups(menu, 0);
+    table.hidden = stateOf(menu).panel && !open;
+    panelToggles.get(table).setAttribute('aria-expanded', String(open));
+  }
+
+  // Closes open panels; focus inside one goes back to its toggle.
+  function collapsePanels(menu) {
+    const state = stateOf(menu);
+    if (!state.panel) return;
+    for (const table of state.bars) {
+      if (table.hidden) continue;
+      const focusInside = table.contains(document.activeElement);
+      setPanelOpen(menu, table, false);
+      if (focusInside) panelToggles.get(table).focus();
+    }
+  }
+
+  function setItemRole(element, kind, panel) {
+    element.setAttribute('role', panel ? PANEL_ROLES[kind] : 'menuitem');
+    if (kind !== 'folder') return;
+    if (panel) element.removeAttribute('aria-haspopup');
+    else element.setAttribute('aria-haspopup', 'menu');
+  }
+
+  function setPopupRoles(popup, panel) {
+    popup.element.setAttribute('role', panel ? 'group' : 'menu');
+    for (const item of popup.items) {
+      setItemRole(item.element, item.kind, panel);
+      item.element.tabIndex = panel ? 0 : -1;
+    }
   }
 
   // ---------------------------------------------------------------------------
@@ -404,13 +598,13 @@
     return records;
   }
 
-  function popupFor(menu, suffix, depth) {
+  function popupFor(menu, suffix, depth, title) {
     const popups = stateOf(menu).popups;
-    if (!popups.has(suffix)) popups.set(suffix, buildPopup(menu, suffix, depth));
+    if (!popups.has(suffix)) popups.set(suffix, buildPopup(menu, suffix, depth, title));
     return popups.get(suffix);
   }
 
-  function buildPopup(menu, suffix, depth) {
+  function buildPopup(menu, suffix, depth, title) {
     const array = menu['arMenu' + suffix];
     if (!Array.isArray(array)) {
       throw new Error('TavrinPopUp: the menu "' + menu.name + '" has no array arMenu' + suffix);
@@ -419,8 +613,8 @@
     const element = document.createElement('div');
     element.id = menu.name + FOLDER_ID_PREFIX + suffix + '_popup';
     element.className = sp + 'MenuPopup';
-    element.setAttribute('role', 'menu');
     element.setAttribute('data-tavrin-popup', menu.name);
+    if (title !== '') element.setAttribute('aria-label', title);
     element.hidden = true;
     const spacing = sizeSetting(menu.PopupSpacing) + 'px';
     element.style.borderWidth = sizeSetting(menu.PopupBorder) + 'px';
@@ -429,10 +623,15 @@
 
     const popup = { menu, suffix, depth, element, items: [] };
     readRecords(array, suffix.includes('_') ? 0 : LEAD_IN).forEach((record, index) => {
+      if (!record.isFolder && record.href === '' && record.title === '-') {
+        element.appendChild(separator(sp));
+        return;
+      }
       const item = buildItem(popup, record, suffix + '_' + (index + 1));
       popup.items.push(item);
       element.appendChild(item.element);
     });
+    setPopupRoles(popup, stateOf(menu).panel);
     element.addEventListener('mouseover', (event) => onPopupPointerOver(popup, event));
     element.addEventListener('mouseout', (event) => onPopupPointerOut(popup, event));
     element.addEventListener('click', (event) => onPopupClick(popup, event));
@@ -443,20 +642,27 @@
     return popup;
   }
 
+  // An entry "-" with no link is a dividing line, which the keyboard passes over.
+  function separator(sp) {
+    const line = document.createElement('div');
+    line.className = sp + 'MenuSeparator';
+    line.setAttribute('role', 'separator');
+    return line;
+  }
+
   function buildItem(popup, record, childSuffix) {
     const menu = popup.menu;
     const kind = record.isFolder ? 'folder' : record.href !== '' ? 'link' : 'disabled';
     const element = document.createElement(record.href !== '' ? 'a' : 'div');
     if (record.href !== '') {
       element.href = record.href;
-      if (record.target !== '') element.target = record.target;
+      if (record.target !== '') {
+        element.target = record.target;
+        element.rel = 'noopener';
+      }
+      markCurrentPage(element, record.href);
     }
-    element.setAttribute('role', 'menuitem');
-    element.tabIndex = -1;
-    if (kind === 'folder') {
-      element.setAttribute('aria-haspopup', 'menu');
-      element.setAttribute('aria-expanded', 'false');
-    }
+    if (kind === 'folder') element.setAttribute('aria-expanded', 'false');
     if (kind === 'disabled') element.setAttribute('aria-disabled', 'true');
 
     element.style.padding = sizeSetting(menu.PopupPadding) + 'px';
@@ -511,13 +717,30 @@
     paintItem(item);
   }
 
-  function itemOf(target) {
-    const element = target instanceof Element ? target.closest('[role="menuitem"]') : null;
-    return element ? popupItems.get(element) || null : null;
+  // The item of this popup under target; a nested popup shown inside it has items of its own.
+  function itemOf(popup, target) {
+    for (let node = target; node instanceof Element && node !== popup.element; node = node.parentElement) {
+      const item = popupItems.get(node);
+      if (item) return item.popup === popup ? item : null;
+    }
+    return null;
+  }
+
+  // Popups live at the end of the page, so they take the bar's theme and direction with them.
+  function dressPopup(menu, popup) {
+    const bar = stateOf(menu).openBar;
+    if (!bar) return;
+    const style = getComputedStyle(bar);
+    for (const name of THEME_PROPERTIES) {
+      const value = style.getPropertyValue(name);
+      if (value) popup.element.style.setProperty(name, value);
+      else popup.element.style.removeProperty(name);
+    }
+    popup.element.dir = style.direction === 'rtl' ? 'rtl' : 'ltr';
   }
 
   // ---------------------------------------------------------------------------
-  // Placing a popup beside what opened it, inside the window
+  // Placing a popup beside what opened it, inside the window, never over it
 
   function viewportSize() {
     const root = document.compatMode === 'BackCompat' ? document.body : document.documentElement;
@@ -528,37 +751,105 @@
     return Math.max(low, Math.min(value, high));
   }
 
-  // side 'below' or 'beside'; overlap pulls the popup back over its anchor, shift moves it along it.
-  function placePopup(element, anchor, side, overlap, shift) {
+  // Where a length goes along one axis next to the span [start, end] (less the overlap
+  // pulled back over it): on the preferred side if it fits, else on the other, else
+  // on the roomier side cut to the room there.
+  function spanNextTo(start, end, overlap, length, limit, forward) {
+    const after = end - overlap;
+    const before = start + overlap - length;
+    const fitsAfter = after + length <= limit;
+    const fitsBefore = before >= 0;
+    if (forward ? fitsAfter : fitsBefore) return { start: forward ? after : before, length, forward, fits: true };
+    if (forward ? fitsBefore : fitsAfter) return { start: forward ? before : after, length, forward: !forward, fits: true };
+    const roomAfter = Math.max(0, limit - after);
+    const roomBefore = Math.max(0, start + overlap);
+    return roomAfter >= roomBefore
+      ? { start: after, length: roomAfter, forward: true, fits: false }
+      : { start: 0, length: roomBefore, forward: false, fits: false };
+  }
+
+  // side 'below' or 'beside'; direction 1 opens rightwards, -1 leftwards; overlap pulls
+  // the popup back over its anchor, shift moves it along it. Returns the direction taken.
+  function placePopup(element, anchor, fixed, { side, direction, overlap, shift }) {
+    if (element.parentNode !== document.body) document.body.appendChild(element);
+    element.removeAttribute('data-tavrin-inline');
+    const scrollTop = element.scrollTop;
+    element.style.position = fixed ? 'fixed' : '';
+    element.style.maxHeight = '';
     element.style.left = '0px';
     element.style.top = '0px';
     element.hidden = false;
     const origin = element.getBoundingClientRect();
     const view = viewportSize();
     let x;
-    let y;
+    let vertical;
+    let taken = direction;
     if (side === 'below') {
-      x = anchor.left + shift;
-      y = anchor.bottom - overlap;
-      const above = anchor.top + overlap - origin.height;
-      if (y + origin.height > view.height && above >= 0) y = above;
+      x = direction > 0 ? anchor.left + shift : anchor.right - shift - origin.width;
+      vertical = spanNextTo(anchor.top, anchor.bottom, overlap, origin.height, view.height, true);
     } else {
-      x = anchor.right - overlap;
-      y = anchor.top + shift;
-      const left = anchor.left + overlap - origin.width;
-      if (x + origin.width > view.width && left >= 0) x = left;
+      const across = spanNextTo(anchor.left, anchor.right, overlap, origin.width, view.width, direction > 0);
+      if (across.fits) {
+        x = across.start;
+        taken = across.forward ? 1 : -1;
+        const height = Math.min(origin.height, view.height);
+        vertical = { start: clamp(anchor.top + shift, 0, view.height - height), length: height };
+      } else {
+        // No room on either side: a cascade below (or above) the opener, stepped in from its edge.
+        x = direction > 0 ? anchor.left + CASCADE_STEP : anchor.right - CASCADE_STEP - origin.width;
+        vertical = spanNextTo(anchor.top, anchor.bottom, 0, origin.height, view.height, true);
+      }
     }
     x = clamp(x, 0, Math.max(0, view.width - origin.width));
-    y = clamp(y, 0, Math.max(0, view.height - origin.height));
+    if (vertical.length < origin.height) {
+      element.style.maxHeight = vertical.length + 'px';
+      element.scrollTop = scrollTop;
+    }
     element.style.left = x - origin.left + 'px';
-    element.style.top = y - origin.top + 'px';
+    element.style.top = vertical.start - origin.top + 'px';
+    return taken;
   }
 
-  function anchorRect(element, event) {
-    if (element) return element.getBoundingClientRect();
+  // In a panel a popup opens in place, right after the entry that opened it.
+  function showInline(popup, opener) {
+    const element = popup.element;
+    for (const property of ['position', 'left', 'top', 'maxHeight']) element.style[property] = '';
+    element.setAttribute('data-tavrin-inline', '');
+    opener.after(element);
+    element.hidden = false;
+  }
+
+  // Popups opened from a fixed header stay fixed with it instead of scrolling away.
+  function insideFixedBox(element) {
+    for (let node = element; node instanceof Element; node = node.parentElement) {
+      if (getComputedStyle(node).position === 'fixed') return true;
+    }
+    return false;
+  }
+
+  function pointRect(event) {
     const x = event && typeof event.clientX === 'number' ? event.clientX : 0;
     const y = event && typeof event.clientY === 'number' ? event.clientY : 0;
     return { left: x, right: x, top: y, bottom: y };
+  }
+
+  function isOnScreen(element) {
+    const rect = element.getBoundingClientRect();
+    const view = viewportSize();
+    return rect.bottom > 0 && rect.right > 0 && rect.top < view.height && rect.left < view.width;
+  }
+
+  // An open popup follows its opener when the page (or a box around the bar) scrolls,
+  // and closes once the opener has gone from the window.
+  function followOpeners(event) {
+    for (const menu of menus.values()) {
+      const state = stateOf(menu);
+      const top = state.chain[0];
+      if (!top || state.panel || !top.opener.element) continue;
+      if (event && state.chain.some((entry) => entry.popup.element.contains(event.target))) continue;
+      if (!isOnScreen(top.opener.element)) closePopups(menu, 0);
+      else for (const entry of state.chain) entry.place();
+    }
   }
 
   // ---------------------------------------------------------------------------
@@ -570,7 +861,9 @@
 
   // Closes the popups from the given depth on; focus inside them goes back to their opener.
   function closePopups(menu, depth) {
-    const chain = stateOf(menu).chain;
+    const state = stateOf(menu);
+    const chain = state.chain;
+    dropPendingHover(menu);
     if (chain.length <= depth) return;
     const closing = chain.splice(depth);
     const focusInside = closing.some((entry) => entry.popup.element.contains(document.activeElement));
@@ -590,14 +883,31 @@
 
   function openTopPopup(menu, suffix, cell, event, focusItem) {
     cancelClose(menu);
-    const popup = popupFor(menu, suffix, 0);
-    const chain = stateOf(menu).chain;
+    const state = stateOf(menu);
+    const popup = popupFor(menu, suffix, 0, cell ? cell.textContent.trim() : '');
+    const chain = state.chain;
     if (chain[0] && chain[0].popup !== popup) closePopups(menu, 0);
     if (!chain[0]) {
-      const side = isVerticalBar(menu) ? 'beside' : 'below';
-      placePopup(popup.element, anchorRect(cell, event), side, integerSetting(menu.MenuChildOverLap), integerSetting(menu.MenuChildOffset));
+      state.openBar = (cell && cell.closest('table.Menu')) || state.bars[0] || null;
+      const point = pointRect(event);
       const opener = barOpener(cell);
-      chain.push({ popup, opener });
+      const entry = { popup, opener, direction: 1, place: null };
+      entry.place = () => {
+        dressPopup(menu, popup);
+        if (state.panel && cell) {
+          showInline(popup, cell);
+          return;
+        }
+        const anchor = cell ? cell.getBoundingClientRect() : point;
+        entry.direction = placePopup(popup.element, anchor, Boolean(cell) && insideFixedBox(cell), {
+          side: isVerticalBar(menu) ? 'beside' : 'below',
+          direction: isRightToLeft(popup.element) ? -1 : 1,
+          overlap: integerSetting(menu.MenuChildOverLap),
+          shift: integerSetting(menu.MenuChildOffset),
+        });
+      };
+      entry.place();
+      chain.push(entry);
       opener.setOpen(true);
       if (cell) cell.setAttribute('aria-controls', popup.element.id);
     }
@@ -608,14 +918,30 @@
     const menu = item.popup.menu;
     const depth = item.popup.depth + 1;
     cancelClose(menu);
-    const chain = stateOf(menu).chain;
+    const state = stateOf(menu);
+    const chain = state.chain;
     if (chain[depth] && chain[depth].opener.element !== item.element) closePopups(menu, depth);
-    const popup = popupFor(menu, item.childSuffix, depth);
+    const popup = popupFor(menu, item.childSuffix, depth, item.record.title);
     if (!chain[depth]) {
-      placePopup(popup.element, item.element.getBoundingClientRect(), 'beside',
-        integerSetting(menu.PopupChildOverLap), integerSetting(menu.PopupChildOffset));
+      const parent = chain[depth - 1] || { direction: 1 };
       const opener = itemOpener(item);
-      chain.push({ popup, opener });
+      const entry = { popup, opener, direction: parent.direction, place: null };
+      // A nested popup keeps the direction its parent took, so a deep menu runs one way.
+      entry.place = () => {
+        dressPopup(menu, popup);
+        if (state.panel) {
+          showInline(popup, item.element);
+          return;
+        }
+        entry.direction = placePopup(popup.element, item.element.getBoundingClientRect(), insideFixedBox(item.element), {
+          side: 'beside',
+          direction: parent.direction,
+          overlap: integerSetting(menu.PopupChildOverLap),
+          shift: integerSetting(menu.PopupChildOffset),
+        });
+      };
+      entry.place();
+      chain.push(entry);
       opener.setOpen(true);
       item.element.setAttribute('aria-controls', popup.element.id);
     }
@@ -630,7 +956,7 @@
   function scheduleClose(menu) {
     const state = stateOf(menu);
     clearTimeout(state.closeTimer);
-    if (state.chain.length === 0) return;
+    if (state.chain.length === 0 || state.panel) return;
     state.closeTimer = setTimeout(() => closePopups(menu, 0), sizeSetting(menu.PopupLostFocusTimeout));
   }
 
@@ -651,7 +977,7 @@
   function insideMenu(menu, node) {
     if (!(node instanceof Node)) return false;
     const state = stateOf(menu);
-    return state.bars.some((bar) => bar.contains(node)) ||
+    return state.bars.some((bar) => bar.contains(node) || panelToggles.get(bar).contains(node)) ||
       state.chain.some((entry) => entry.popup.element.contains(node));
   }
 
@@ -681,18 +1007,81 @@
       lastPress = { element, wasOpen: isOpener(menu, element), pointerType: event.pointerType || 'mouse' };
     }
     for (const menu of menus.values()) {
-      if (!insideMenu(menu, event.target)) closePopups(menu, 0);
+      if (insideMenu(menu, event.target)) continue;
+      closePopups(menu, 0);
+      collapsePanels(menu);
     }
   }, true);
+
+  // Escape closes an open menu from anywhere on the page, then an open panel.
+  document.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || event.defaultPrevented) return;
+    for (const menu of menus.values()) {
+      if (stateOf(menu).chain.length > 0) closePopups(menu, 0);
+      else collapsePanels(menu);
+    }
+  });
+
+  document.addEventListener('scroll', followOpeners, { capture: true, passive: true });
 
   // A new width can move the bar away from its popups; mobile browsers also
   // resize the height while their address bar slides in and out.
   let windowWidth = window.innerWidth;
   window.addEventListener('resize', () => {
-    if (window.innerWidth === windowWidth) return;
+    if (window.innerWidth === windowWidth) {
+      followOpeners(null);
+      return;
+    }
     windowWidth = window.innerWidth;
     for (const menu of menus.values()) closePopups(menu, 0);
   });
+
+  // ---------------------------------------------------------------------------
+  // Pointer intent: crossing other items on the way into a nested popup keeps it open
+
+  document.addEventListener('mousemove', (event) => {
+    pointerTrail.push({ x: event.clientX, y: event.clientY });
+    if (pointerTrail.length > 3) pointerTrail.shift();
+    for (const menu of menus.values()) {
+      const pending = stateOf(menu).pendingHover;
+      if (pending && !headingInto(pending.towards.getBoundingClientRect())) hoverPendingItem(menu);
+    }
+  }, { capture: true, passive: true });
+
+  // Whether the pointer's latest move points into rect: its newest position lies in the
+  // triangle between an earlier one and the near edge of rect.
+  function headingInto(rect) {
+    const from = pointerTrail[0];
+    const to = pointerTrail[pointerTrail.length - 1];
+    if (!from || (from.x === to.x && from.y === to.y)) return false;
+    const edgeX = from.x <= rect.left ? rect.left : from.x >= rect.right ? rect.right : null;
+    if (edgeX === null) return false;
+    return insideTriangle(to, from, { x: edgeX, y: rect.top }, { x: edgeX, y: rect.bottom });
+  }
+
+  function insideTriangle(point, a, b, c) {
+    const side = (u, v) => (v.x - u.x) * (point.y - u.y) - (v.y - u.y) * (point.x - u.x);
+    const sides = [side(a, b), side(b, c), side(c, a)];
+    return !(sides.some((value) => value < 0) && sides.some((value) => value > 0));
+  }
+
+  function deferHover(menu, item, towards) {
+    const state = stateOf(menu);
+    state.pendingHover = { item, towards, timer: setTimeout(() => hoverPendingItem(menu), POINTER_INTENT_DELAY) };
+  }
+
+  function dropPendingHover(menu) {
+    const state = stateOf(menu);
+    if (!state.pendingHover) return;
+    clearTimeout(state.pendingHover.timer);
+    state.pendingHover = null;
+  }
+
+  function hoverPendingItem(menu) {
+    const item = stateOf(menu).pendingHover.item;
+    dropPendingHover(menu);
+    if (item.hover) hoverItem(item);
+  }
 
   // ---------------------------------------------------------------------------
   // Page hooks
@@ -733,11 +1122,30 @@
   function onPopupPointerOver(popup, event) {
     const menu = popup.menu;
     cancelClose(menu);
-    const item = itemOf(event.target);
+    const item = itemOf(popup, event.target);
     if (!item || item.element.contains(event.relatedTarget)) return;
+    dropPendingHover(menu);
     item.hover = true;
     paintItem(item);
     const next = stateOf(menu).chain[popup.depth + 1];
+    if (next && next.opener.element !== item.element && headingInto(next.popup.element.getBoundingClientRect())) {
+      deferHover(menu, item, next.popup.element);
+      return;
+    }
+    hoverItem(item);
+  }
+
+  // What pointing at an item does: a folder opens (unless clicks start the menu or its
+  // hook says no), and any other item's nested popup closes.
+  function hoverItem(item) {
+    const popup = item.popup;
+    const menu = popup.menu;
+    const state = stateOf(menu);
+    if (state.panel) {
+      if (item.kind !== 'folder') callHook(menu, 'JsEventItemOnMouseover', item.record);
+      return;
+    }
+    const next = state.chain[popup.depth + 1];
     if (!menu.clickStart && next && next.opener.element !== item.element) closePopups(menu, popup.depth + 1);
     if (item.kind === 'folder') {
       const hook = callHook(menu, 'JsEventFolderOnMouseover', item.record);
@@ -748,7 +1156,7 @@
   }
 
   function onPopupPointerOut(popup, event) {
-    const item = itemOf(event.target);
+    const item = itemOf(popup, event.target);
     if (item && !item.element.contains(event.relatedTarget)) {
       item.hover = false;
       item.pressed = false;
@@ -763,7 +1171,7 @@
   }
 
   function onPopupClick(popup, event) {
-    const item = itemOf(event.target);
+    const item = itemOf(popup, event.target);
     if (!item) return;
     if (item.record.href !== '' && wantsBrowserLinkHandling(event)) {
       closePopups(popup.menu, 0);
@@ -776,9 +1184,12 @@
   function activateItem(item, press) {
     const menu = item.popup.menu;
     const record = item.record;
+    const panel = stateOf(menu).panel;
+    // In a panel a folder is a disclosure: it opens in place and focus stays on it.
+    const keyboard = press.pointerType === 'keyboard' && !panel;
     if (item.kind === 'folder') {
       if (!press.wasOpen) {
-        openChildPopup(item, press.pointerType === 'keyboard' ? 'first' : null);
+        openChildPopup(item, keyboard ? 'first' : null);
         callHook(menu, 'JsEventFolderOnClick', record);
         return;
       }
@@ -786,9 +1197,9 @@
       if (record.href !== '') {
         closePopups(menu, 0);
         followLink(record.href, record.target);
-      } else if (press.pointerType === 'keyboard') {
-        focusPopupItem(popupFor(menu, item.childSuffix, item.popup.depth + 1), 'first');
-      } else if (menu.clickStart || press.pointerType !== 'mouse') {
+      } else if (keyboard) {
+        focusPopupItem(popupFor(menu, item.childSuffix, item.popup.depth + 1, record.title), 'first');
+      } else if (panel || menu.clickStart || press.pointerType !== 'mouse') {
         closePopups(menu, item.popup.depth + 1);
       }
       return;
@@ -805,12 +1216,19 @@
   }
 
   function onPopupKey(popup, event) {
-    const item = itemOf(event.target);
+    const item = itemOf(popup, event.target);
     if (!item) return;
     const menu = popup.menu;
+    if (stateOf(menu).panel) {
+      if (event.key !== 'Enter' && event.key !== ' ') return;
+      activateItem(item, { element: item.element, wasOpen: item.open, pointerType: 'keyboard' });
+      event.preventDefault();
+      return;
+    }
     const items = popup.items;
     const index = items.indexOf(item);
     const horizontalBar = !isVerticalBar(menu);
+    const arrows = inlineArrows(popup.element);
     switch (event.key) {
       case 'ArrowDown':
         items[(index + 1) % items.length].element.focus();
@@ -824,12 +1242,12 @@
       case 'End':
         items[items.length - 1].element.focus();
         break;
-      case 'ArrowRight':
+      case arrows.forward:
         if (item.kind === 'folder') openChildPopup(item, 'first');
         else if (horizontalBar) moveToNeighbourOfBar(menu, 1);
         else return;
         break;
-      case 'ArrowLeft':
+      case arrows.back:
         if (popup.depth === 0 && horizontalBar) moveToNeighbourOfBar(menu, -1);
         else closePopups(menu, popup.depth);
         break;
@@ -845,7 +1263,7 @@
         closePopups(menu, 0);
         return;
       default:
-        if (!focusByFirstLetter(items.map((entry) => entry.element), index, event.key)) return;
+        if (!focusByTypedPrefix(items.map((entry) => entry.element), index, event)) return;
     }
     event.preventDefault();
   }
@@ -868,19 +1286,29 @@
   // Functions the menu-bar handlers call
 
   // Hovering the bar: a folder cell opens its popup unless clicks start the menu
-  // or a page hook decides (the hook's handler then calls popUp itself).
+  // or a page hook decides (the hook's handler then calls popUp itself). Once a
+  // menu started by a click is open, the bar follows the pointer, as desktop menu bars do.
   function folderOver(cell, event, menuName, folderKey, ps, opensOnHover) {
     const menu = menuNamed(menuName);
     const info = barCellInfo(cell);
     if (info && ps !== undefined) info.ps = String(ps);
     cancelClose(menu);
-    const open = isOpener(menu, cell);
-    if (!open && (!opensOnHover || String(menu.JsEventFolderOnMouseover) !== '')) {
+    const state = stateOf(menu);
+    if (isOpener(menu, cell)) return;
+    if (state.panel) {
+      markBarFolder(cell, true);
+      return;
+    }
+    if (!opensOnHover && state.chain.length > 0) {
+      menu.popUp(folderKey, event);
+      return;
+    }
+    if (!opensOnHover || String(menu.JsEventFolderOnMouseover) !== '') {
       if (opensOnHover) closePopups(menu, 0);
       markBarFolder(cell, true);
       return;
     }
-    if (!open) menu.popUp(folderKey, event);
+    menu.popUp(folderKey, event);
   }
 
   function folderOut(cell, event, menuName) {
@@ -889,21 +1317,24 @@
     if (!pointerStaysInMenu(menu, event && event.relatedTarget)) scheduleClose(menu);
   }
 
-  // Touch, click-started menus and keys open a folder first; a second activation
-  // follows its link, or (with no link) closes it again.
+  // Touch, click-started menus, panels and keys open a folder first; a second
+  // activation follows its link, or (with no link) closes it again. A click for a
+  // new tab or window only opens the folder's link there.
   function folderClick(cell, event, menuName, folderKey, ps, opensOnHover) {
     const menu = menuNamed(menuName);
     const info = barCellInfo(cell);
     if (info && ps !== undefined) info.ps = String(ps);
     const press = takePress(cell, event);
     const click = barClick;
-    const keyboard = press.pointerType === 'keyboard';
+    if (click && click.newContext) return;
+    const panel = stateOf(menu).panel;
+    const keyboard = press.pointerType === 'keyboard' && !panel;
     if (!press.wasOpen) {
       if (click) click.suppressLinks = true;
       openTopPopup(menu, folderNumberOf(menu, folderKey), cell, event, keyboard ? 'first' : null);
       return;
     }
-    const toggles = !opensOnHover || press.pointerType !== 'mouse';
+    const toggles = panel || !opensOnHover || press.pointerType !== 'mouse';
     if (!click || !toggles) return;
     click.afterwards = (linkFollowed) => {
       if (linkFollowed) return;
@@ -931,7 +1362,7 @@
   function MenuItemOnMouseOverDefault(cell, disable, ps, sp, menuName) {
     const info = barCellInfo(cell);
     const menu = menuName !== undefined ? menus.get(String(menuName)) : info && info.menu;
-    if (menu && !menu.clickStart) closePopups(menu, 0);
+    if (menu && !menu.clickStart && !stateOf(menu).panel) closePopups(menu, 0);
     if (disable === 'disable') return;
     const classes = itemClasses('link', ps ? '' : String(sp === undefined ? '' : sp), ps ? String(ps) : '', 'Over');
     applyClasses(cell, innerCellsOf(cell), classes);

@@ -6,8 +6,8 @@ const { useMenuPages, screenshot } = require('./support/harness');
 
 const pages = useMenuPages('edges');
 
-// A narrow window with the bar pushed against its right edge.
-const NARROW = { width: 620, height: 500 };
+// A window just wide enough for the bar layout, with the bar pushed against its right edge.
+const NARROW = { width: 700, height: 500 };
 async function openAtRightEdge(variant) {
   const page = await pages.openVariant(variant, { viewport: NARROW });
   await page.addStyleTag({ content: 'table.Menu { margin-left: auto; margin-right: 0; }' });

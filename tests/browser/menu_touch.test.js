@@ -6,7 +6,8 @@ const { test } = require('node:test');
 const { useMenuPages, visibleMenus, landedPath } = require('./support/harness');
 
 const pages = useMenuPages('touch');
-const touch = { hasTouch: true, viewport: { width: 480, height: 700 } };
+// A tablet-sized touch screen, wide enough for the bar layout.
+const touch = { hasTouch: true, viewport: { width: 800, height: 700 } };
 
 test('the first tap on a folder with a link opens its popup, the second follows the link', async () => {
   const page = await pages.openVariant('hover', touch);
