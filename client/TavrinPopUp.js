@@ -768,9 +768,15 @@
       : { start: 0, length: roomBefore, forward: false, fits: false };
   }
 
+  function overlapsAny(left, top, width, height, rects) {
+    return rects.some((rect) => left < rect.right && rect.left < left + width && top < rect.bottom && rect.top < top + height);
+  }
+
   // side 'below' or 'beside'; direction 1 opens rightwards, -1 leftwards; overlap pulls
-  // the popup back over its anchor, shift moves it along it. Returns the direction taken.
-  function placePopup(element, anchor, fixed, { side, direction, overlap, shift }) {
+  // the popup back over its anchor, shift moves it along it; a popup turned back
+  // against its direction must stay clear of the popups in avoid, the ones further up
+  // its chain. Returns the direction taken.
+  function placePopup(element, anchor, fixed, { side, direction, overlap, shift, avoid = [] }) {
     if (element.parentNode !== document.body) document.body.appendChild(element);
     element.removeAttribute('data-tavrin-inline');
     const scrollTop = element.scrollTop;
@@ -789,14 +795,20 @@
       vertical = spanNextTo(anchor.top, anchor.bottom, overlap, origin.height, view.height, true);
     } else {
       const across = spanNextTo(anchor.left, anchor.right, overlap, origin.width, view.width, direction > 0);
-      if (across.fits) {
+      const height = Math.min(origin.height, view.height);
+      const top = clamp(anchor.top + shift, 0, view.height - height);
+      const turnedBack = across.forward !== direction > 0;
+      if (across.fits && !(turnedBack && overlapsAny(across.start, top, origin.width, height, avoid))) {
         x = across.start;
         taken = across.forward ? 1 : -1;
-        const height = Math.min(origin.height, view.height);
-        vertical = { start: clamp(anchor.top + shift, 0, view.height - height), length: height };
+        vertical = { start: top, length: height };
       } else {
-        // No room on either side: a cascade below (or above) the opener, stepped in from its edge.
-        x = direction > 0 ? anchor.left + CASCADE_STEP : anchor.right - CASCADE_STEP - origin.width;
+        // No room on either side: a cascade below (or above) the opener, stepped in from
+        // its edge, and stepped the other way where the window ends.
+        const stepBack = anchor.right - CASCADE_STEP - origin.width;
+        const stepOn = anchor.left + CASCADE_STEP;
+        x = direction > 0 ? stepOn : stepBack;
+        if (x < 0 || x + origin.width > view.width) x = direction > 0 ? stepBack : stepOn;
         vertical = spanNextTo(anchor.top, anchor.bottom, 0, origin.height, view.height, true);
       }
     }
@@ -938,6 +950,7 @@
           direction: parent.direction,
           overlap: integerSetting(menu.PopupChildOverLap),
           shift: integerSetting(menu.PopupChildOffset),
+          avoid: chain.slice(0, depth - 1).map((ancestor) => ancestor.popup.element.getBoundingClientRect()),
         });
       };
       entry.place();

@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { after, afterEach, before } = require('node:test');
 const { launchChromium } = require('./browser');
-const { openSite, outputDir } = require('./pages');
+const { openSite, outputDir, renderMenuPage } = require('./pages');
 
 function useMenuPages(suiteName) {
   let browser = null;
@@ -29,11 +29,12 @@ function useMenuPages(suiteName) {
     assert.deepEqual(errors, [], 'the page reported script errors');
   });
 
-  // Opens a page; options: viewport, hasTouch, init (a script run before the page's own).
+  // Opens a page; options: viewport, hasTouch, colorScheme, init (a script run before the page's own).
   async function open(url, options = {}) {
     const context = await browser.newContext({
       viewport: options.viewport || { width: 1000, height: 700 },
       hasTouch: Boolean(options.hasTouch),
+      colorScheme: options.colorScheme || 'light',
     });
     if (options.init) await context.addInitScript(options.init);
     const errors = [];
@@ -50,14 +51,20 @@ function useMenuPages(suiteName) {
     openFixture: (name, options) => open(site.fixtureUrl(name), options),
     // A page the test rendered itself into its site folder (outputDir('sites', suiteName)).
     openUrl: (urlPath, options) => open(site.origin + urlPath, options),
+    // Renders a menu document into a page named name (see renderMenuPage for page) and opens it.
+    openMenu: (name, xml, page, options) => {
+      renderMenuPage(outputDir('sites', suiteName, name), xml, page);
+      return open(`${site.origin}/${name}/index.html`, options);
+    },
   };
 }
 
-// Item titles of every popup on screen, in the order the popups were first opened.
+// Item titles of every popup on screen, in the order the popups were first opened
+// (a popup shown in place inside another holds only its own items).
 function visibleMenus(page) {
   return page.evaluate(() =>
     Array.from(document.querySelectorAll('[data-tavrin-popup]:not([hidden])'))
-      .map((popup) => Array.from(popup.querySelectorAll('[role="menuitem"]'), (item) => item.textContent)));
+      .map((popup) => Array.from(popup.querySelectorAll(':scope > [role]:not([role="separator"], [data-tavrin-popup])'), (item) => item.textContent)));
 }
 
 async function screenshot(page, name) {

@@ -49,6 +49,23 @@ function renderPage(menuFile, pageFile, settings = {}) {
   });
 }
 
+// Renders a menu document (XML text) into a page of its own under dir, and
+// weaves the page's own markup around the menu: htmlAttributes on <html>, head
+// at the end of <head>, bodyStart and bodyEnd around what the host wrote.
+function renderMenuPage(dir, xml, { settings = {}, htmlAttributes = '', head = '', bodyStart = '', bodyEnd = '' } = {}) {
+  fs.mkdirSync(dir, { recursive: true });
+  const menuFile = path.join(dir, 'menu.xml');
+  const pageFile = path.join(dir, 'index.html');
+  fs.writeFileSync(menuFile, xml);
+  renderPage(menuFile, pageFile, settings);
+  const page = fs.readFileSync(pageFile, 'utf8')
+    .replace('<html>', htmlAttributes ? `<html ${htmlAttributes}>` : '<html>')
+    .replace('</head>', `${head}</head>`)
+    .replace('<body>\r\n', `<body>\r\n${bodyStart}`)
+    .replace('</body>', `${bodyEnd}</body>`);
+  fs.writeFileSync(pageFile, page);
+}
+
 // Serves the pages of one test file: pageUrl(variant) gives a rendered variant
 // of the test menu, fixtureUrl(name) a hand-written fixture page.
 async function openSite(suiteName) {
@@ -70,4 +87,4 @@ async function openSite(suiteName) {
   };
 }
 
-module.exports = { FIXTURES, FIXTURE_PAGES, hostPath, outputDir, renderPage, openSite };
+module.exports = { FIXTURES, FIXTURE_PAGES, hostPath, outputDir, renderPage, renderMenuPage, openSite };
