@@ -51,8 +51,8 @@
   let lastPress = null;
   // The keys typed so far towards a title, and when the last one came.
   const typed = { text: '', at: -Infinity };
-  // The pointer's latest positions, oldest first.
-  const pointerTrail = [];
+  // Where the pointer was at its last reported move.
+  let lastPointer = null;
 
   // ---------------------------------------------------------------------------
   // Objects the generated script creates
@@ -1053,19 +1053,17 @@
   // Pointer intent: crossing other items on the way into a nested popup keeps it open
 
   document.addEventListener('mousemove', (event) => {
-    pointerTrail.push({ x: event.clientX, y: event.clientY });
-    if (pointerTrail.length > 3) pointerTrail.shift();
+    const from = lastPointer;
+    lastPointer = { x: event.clientX, y: event.clientY };
     for (const menu of menus.values()) {
       const pending = stateOf(menu).pendingHover;
-      if (pending && !headingInto(pending.towards.getBoundingClientRect())) hoverPendingItem(menu);
+      if (pending && !headingInto(pending.towards.getBoundingClientRect(), from, lastPointer)) hoverPendingItem(menu);
     }
   }, { capture: true, passive: true });
 
-  // Whether the pointer's latest move points into rect: its newest position lies in the
-  // triangle between an earlier one and the near edge of rect.
-  function headingInto(rect) {
-    const from = pointerTrail[0];
-    const to = pointerTrail[pointerTrail.length - 1];
+  // Whether a move of the pointer points into rect: where it went lies in the
+  // triangle between where it was and the near edge of rect.
+  function headingInto(rect, from, to) {
     if (!from || (from.x === to.x && from.y === to.y)) return false;
     const edgeX = from.x <= rect.left ? rect.left : from.x >= rect.right ? rect.right : null;
     if (edgeX === null) return false;
@@ -1141,7 +1139,9 @@
     item.hover = true;
     paintItem(item);
     const next = stateOf(menu).chain[popup.depth + 1];
-    if (next && next.opener.element !== item.element && headingInto(next.popup.element.getBoundingClientRect())) {
+    // The pointer enters an item before its move is reported, so the move ends at this event.
+    const to = { x: event.clientX, y: event.clientY };
+    if (next && next.opener.element !== item.element && headingInto(next.popup.element.getBoundingClientRect(), lastPointer, to)) {
       deferHover(menu, item, next.popup.element);
       return;
     }

@@ -44,3 +44,11 @@ test('an open popup still closes after the pointer has left it for the timeout',
   await page.mouse.move(600, 500);
   await page.waitForFunction(() => !document.querySelector('[data-tavrin-popup]:not([hidden])'));
 });
+
+test('once a popup is open, hovering another bar folder switches to it, as desktop menu bars do', async () => {
+  const page = await pages.openVariant('click');
+  await page.getByRole('menuitem', { name: 'Products' }).click();
+  await page.getByRole('menuitem', { name: 'Help' }).hover();
+  assert.deepEqual(await visibleMenus(page), [['Say "hi" & it\'s <b>', 'Soon']]);
+  assert.equal(await page.getByRole('menuitem', { name: 'Products' }).getAttribute('aria-expanded'), 'false');
+});

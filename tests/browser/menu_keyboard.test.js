@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useMenuPages, visibleMenus, landedPath, screenshot } = require('./support/harness');
+const { menuXml } = require('./support/menus');
 
 const pages = useMenuPages('keyboard');
 
@@ -44,10 +45,13 @@ test('Down opens a popup at its first item; Right and Left walk nested popups; E
   assert.equal(await products.getAttribute('aria-expanded'), 'true');
   assert.equal(await products.getAttribute('aria-controls'), await page.getByRole('menu').first().getAttribute('id'));
 
+  const support = page.getByRole('menuitem', { name: 'Support' });
   const steps = [
     { key: 'ArrowDown', focused: 'Support', menus: [['Catalogue', 'Support']] },
     { key: 'ArrowDown', focused: 'Catalogue', menus: [['Catalogue', 'Support']] },
     { key: 'ArrowUp', focused: 'Support', menus: [['Catalogue', 'Support']] },
+    { key: 'Home', focused: 'Catalogue', menus: [['Catalogue', 'Support']] },
+    { key: 'End', focused: 'Support', menus: [['Catalogue', 'Support']] },
     { key: 'ArrowRight', focused: 'Questions', menus: [['Catalogue', 'Support'], ['Questions']] },
     { key: 'ArrowLeft', focused: 'Support', menus: [['Catalogue', 'Support']] },
     { key: 'Enter', focused: 'Questions', menus: [['Catalogue', 'Support'], ['Questions']] },
@@ -58,6 +62,9 @@ test('Down opens a popup at its first item; Right and Left walk nested popups; E
     await page.keyboard.press(step.key);
     assert.equal(await focusedTitle(page), step.focused, `focus after ${step.key}`);
     assert.deepEqual(await visibleMenus(page), step.menus, `popups after ${step.key}`);
+    if (step.menus.length > 0) {
+      assert.equal(await support.getAttribute('aria-expanded'), String(step.menus.length === 2), `Support expanded after ${step.key}`);
+    }
     if (step.focused === 'Questions') await screenshot(page, 'keyboard-nested-open');
   }
   assert.equal(await products.getAttribute('aria-expanded'), 'false');
@@ -110,4 +117,44 @@ test('Tab from inside a popup closes the menu and leaves it', async () => {
   await page.keyboard.press('Tab');
   assert.deepEqual(await visibleMenus(page), []);
   assert.equal(await page.evaluate(() => Boolean(document.activeElement.closest('[role="menu"]'))), false);
+});
+
+test('typed keys find a title by its prefix in popups and the bar; separators are passed over', async () => {
+  const cities = ['Paris', 'Perth', 'Porto', 'Prague', '-', 'Pune'].map((title) => (title === '-' ? { title } : { title, href: `/${title}.asp` }));
+  const page = await pages.openMenu('type-ahead', menuXml([{ title: 'Cities', items: cities }, { title: 'Countries', href: '/c.asp' }, { title: 'Contact', href: '/contact.asp' }]));
+  await page.getByRole('menuitem', { name: 'Cities' }).focus();
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.getByRole('separator').count(), 1, 'the "-" entry is drawn as a separator');
+  const pause = () => page.waitForTimeout(600);
+  const cases = [
+    { keys: 'pr', focused: 'Prague', why: 'two keys typed together' },
+    { keys: 'p', focused: 'Pune', why: 'a new run moves on from the focused title, past the separator', pauseFirst: true },
+    { keys: 'po', focused: 'Porto', why: 'the search wraps round', pauseFirst: true },
+    { keys: 'x', focused: 'Porto', why: 'a key that matches nothing keeps focus', pauseFirst: true },
+  ];
+  for (const { keys, focused, why, pauseFirst } of cases) {
+    if (pauseFirst) await pause();
+    await page.keyboard.type(keys);
+    assert.equal(await focusedTitle(page), focused, why);
+  }
+  await page.keyboard.press('End');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await focusedTitle(page), 'Prague', 'ArrowUp skips the separator');
+
+  await page.keyboard.press('Escape');
+  await pause();
+  await page.keyboard.type('con');
+  assert.equal(await focusedTitle(page), 'Contact', 'the bar takes typed prefixes too');
+});
+
+test('focus moving out of the menu closes its popups', async () => {
+  const page = await pages.openVariant('hover');
+  await page.evaluate(() => document.body.insertAdjacentHTML('beforeend', '<button id="outside">Outside</button>'));
+  await page.getByRole('menuitem', { name: 'Products' }).focus();
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowRight');
+  assert.equal((await visibleMenus(page)).length, 2);
+  await page.evaluate(() => document.getElementById('outside').focus());
+  assert.deepEqual(await visibleMenus(page), []);
 });

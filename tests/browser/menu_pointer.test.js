@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useMenuPages, visibleMenus, screenshot, landedPath } = require('./support/harness');
+const { menuXml, links } = require('./support/menus');
 
 const pages = useMenuPages('pointer');
 
@@ -148,4 +149,63 @@ test('a click outside the menu closes it at once', async () => {
   await page.getByRole('menuitem', { name: 'Products' }).hover();
   await page.mouse.click(600, 500);
   assert.deepEqual(await visibleMenus(page), []);
+});
+
+test('PopupLostFocusTimeout sets how long the pointer may be away', async () => {
+  const page = await pages.openVariant('hover');
+  await page.evaluate(() => { window.popupMenu1.PopupLostFocusTimeout = 2000; });
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  await page.mouse.move(600, 500);
+  await page.waitForTimeout(1000);
+  assert.equal((await visibleMenus(page)).length, 1, 'still open halfway through the timeout');
+  await page.waitForFunction(() => !document.querySelector('[data-tavrin-popup]:not([hidden])'));
+});
+
+test('moving diagonally into a nested popup across other items keeps it open', async () => {
+  const colours = ['Red', 'Green', 'Blue', 'Cyan', 'Magenta', 'Yellow'].map((title) => ({ title, href: `/${title}.asp` }));
+  const xml = menuXml([{ title: 'Tools', items: [{ title: 'Colours', items: colours }, ...links('Tool', 4)] }]);
+  const page = await pages.openMenu('intent', xml);
+  await page.getByRole('menuitem', { name: 'Tools' }).hover();
+  const colourItem = await page.getByRole('menuitem', { name: 'Colours' }).boundingBox();
+  await page.mouse.move(colourItem.x + 10, colourItem.y + colourItem.height / 2);
+  const magenta = await page.getByRole('menuitem', { name: 'Magenta' }).boundingBox();
+  assert.ok(magenta.y > colourItem.y + 3 * colourItem.height, 'the way there crosses other items of the popup');
+  await page.mouse.move(magenta.x + 20, magenta.y + magenta.height / 2, { steps: 12 });
+  assert.deepEqual(await visibleMenus(page), [['Colours', 'Tool 1', 'Tool 2', 'Tool 3', 'Tool 4'], ['Red', 'Green', 'Blue', 'Cyan', 'Magenta', 'Yellow']]);
+  assert.equal(await page.getByRole('menuitem', { name: 'Magenta' }).getAttribute('class'), 'MenuItemOver');
+
+  // Pointing straight down at a sibling switches at once.
+  await page.getByRole('menuitem', { name: 'Colours' }).hover();
+  await page.getByRole('menuitem', { name: 'Tool 3' }).hover();
+  assert.deepEqual(await visibleMenus(page), [['Colours', 'Tool 1', 'Tool 2', 'Tool 3', 'Tool 4']]);
+});
+
+test('ctrl, shift and middle clicks on bar and popup links open them elsewhere and leave this page', async () => {
+  const page = await pages.openVariant('hover');
+  const start = page.url();
+  const opensElsewhere = async (click, why) => {
+    const [opened] = await Promise.all([page.context().waitForEvent('page'), click()]);
+    await opened.waitForLoadState();
+    assert.equal(new URL(opened.url()).pathname, why.path, why.text);
+    assert.equal(page.url(), start, `${why.text}: this page stays`);
+    await opened.close();
+  };
+  const news = page.getByRole('menuitem', { name: 'News' });
+  await opensElsewhere(() => news.click({ modifiers: ['Control'] }), { path: '/news.asp', text: 'ctrl on a bar link' });
+  await opensElsewhere(() => news.click({ modifiers: ['Shift'] }), { path: '/news.asp', text: 'shift on a bar link' });
+  await opensElsewhere(() => news.click({ button: 'middle' }), { path: '/news.asp', text: 'middle button on a bar link' });
+  for (const click of [{ modifiers: ['Control'] }, { button: 'middle' }]) {
+    await page.getByRole('menuitem', { name: 'Products' }).hover();
+    await page.getByRole('menuitem', { name: 'Support' }).hover();
+    await opensElsewhere(() => page.getByRole('menuitem', { name: 'Questions' }).click(click), { path: '/faq.asp', text: `${JSON.stringify(click)} on a popup link` });
+  }
+});
+
+test('a link that opens another window gives it no hold on this page', async () => {
+  const page = await pages.openVariant('hover');
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  const catalogue = page.getByRole('menuitem', { name: 'Catalogue' });
+  assert.equal(await catalogue.getAttribute('rel'), 'noopener');
+  const [opened] = await Promise.all([page.context().waitForEvent('page'), catalogue.click()]);
+  assert.equal(await opened.evaluate(() => window.opener), null);
 });

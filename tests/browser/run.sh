@@ -21,7 +21,8 @@ if [ -z "${TAVRIN_HOST:-}" ]; then
   exit 1
 fi
 
-# Installs the locked test packages once; later runs need no network.
-[ -d node_modules ] || npm ci --no-audit --no-fund --prefer-offline
+# Installs the locked test packages once, and again when the lock file changes;
+# other runs need no network.
+[ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --prefer-offline
 
 exec node --test --test-concurrency=2
