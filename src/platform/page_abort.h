@@ -18,7 +18,7 @@ class PageAbort : public std::runtime_error {
     ScriptTimeout  // the page ran longer than the host allows
   };
 
-  PageAbort(Reason reason, std::string message) : std::runtime_error(std::move(message)), reason_(reason) {}
+  PageAbort(Reason reason, const std::string& message) : std::runtime_error(message), reason_(reason) {}
 
   Reason reason() const { return reason_; }
 

@@ -393,7 +393,7 @@ TEST_F(MenuBarTest, FailsBeforeWritingWithoutADocumentOrAPage) {
   EXPECT_EQ(raisedBy([&] { insertMenu(); }).number, platform::errnum::kObjectRequired) << "no document";
   EXPECT_TRUE(sink.pieces.empty());
 
-  raisedBy([&] { page.loadXml("<T><ITEM/>"); }).number;  // leaves a document without root element
+  raisedBy([&] { page.loadXml("<T><ITEM/>"); });  // leaves a document without root element
   EXPECT_EQ(raisedBy([&] { insertMenu(); }).number, platform::errnum::kObjectRequired) << "failed load";
   EXPECT_TRUE(sink.pieces.empty());
 

@@ -7,10 +7,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tavrin::test_support {
@@ -27,13 +29,19 @@ class SpecialFiles {
   explicit SpecialFiles(const std::filesystem::path& folder, const std::string& real)
       : fifo_((folder / "fifo").string()), socketPath_((folder / "socket").string()) {
     std::filesystem::create_directories(folder);
-    ::mkfifo(fifo_.c_str(), 0600);
     socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
-    ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::listen(socket_, 1);
+    // Without them the cases would test nothing: better to stop at once.
+    const bool made = ::mkfifo(fifo_.c_str(), 0600) == 0 && socket_ >= 0 &&
+                      ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(socket_, 1) == 0;
+    if (!made) {
+      const int error = errno;
+      if (socket_ >= 0) ::close(socket_);
+      throw std::system_error(error, std::generic_category(), "cannot make the special files in " + folder.string());
+    }
     paths_ = {{"character device", "/dev/zero"},
               {"FIFO without a writer", fifo_},
               {"socket", socketPath_},
