@@ -6,6 +6,8 @@
 #include "menudata/xml_loaders.h"
 #include "output/menu_bar.h"
 #include "output/script_block.h"
+#include "platform/page_diagnostics.h"
+#include "platform/page_host.h"
 
 namespace tavrin::component {
 
@@ -45,9 +47,27 @@ void TavrinPopUp::loadDataFromTextString(std::string_view text, const platform::
   menudata::loadTextString(m_Data, m_Settings.tags, text, separator);
 }
 
-void TavrinPopUp::insertJS() const { output::insertJS(outputContext()); }
+void TavrinPopUp::insertJS() const { writeMenuPart(&output::insertJS); }
 
-void TavrinPopUp::insertMenu() const { output::insertMenu(outputContext()); }
+void TavrinPopUp::insertMenu() const { writeMenuPart(&output::insertMenu); }
+
+void TavrinPopUp::writeMenuPart(void (*writer)(const output::OutputContext&)) const {
+  if (!m_Data.document) platform::addPageDetail("no menu loaded");
+  // Both writers write something whenever the browser gate lets them, so a
+  // call that writes nothing at all was turned away by it. Only the host's own
+  // response counts its writes.
+  auto* response = dynamic_cast<platform::Response*>(m_Response.get());
+  const std::uint64_t writesBefore = response != nullptr ? response->writeCount() : 0;
+  writer(outputContext());
+  if (response == nullptr || response->writeCount() != writesBefore) return;
+  const auto* request = dynamic_cast<const platform::Request*>(m_Request.get());
+  const std::string userAgent = request != nullptr ? request->serverVariable("HTTP_USER_AGENT") : std::string();
+  platform::addPageNote(
+      "No menu written: the menu is written only for Internet Explorer on Windows, a user agent "
+      "holding \"Win\" and \"MSIE\", and this one is " +
+          platform::quotedExcerpt(userAgent, 80),
+      platform::PageDiagnostics::Topic::BrowserGate);
+}
 
 output::OutputContext TavrinPopUp::outputContext() const {
   return {m_Request, m_Response, m_Settings.output, m_Settings.classNames, m_Settings.tags, m_Data.document};

@@ -50,6 +50,9 @@ class TavrinPopUp final : public platform::Object {
   friend struct MemberAccess;  // the property setters store into m_Settings
 
   output::OutputContext outputContext() const;
+  // Runs one of the two writers, telling the page's host what it cannot see
+  // from the page alone: that no menu was loaded, or that the browser was turned away.
+  void writeMenuPart(void (*writer)(const output::OutputContext&)) const;
 
   Settings m_Settings;
   platform::ObjectRef m_Response;

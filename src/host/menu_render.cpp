@@ -44,11 +44,12 @@ void loadSource(const platform::ObjectRef& menu, const RenderArguments& argument
 
 }  // namespace
 
-std::optional<RenderFailure> renderMenu(const RenderArguments& arguments, platform::OutputSink& sink) {
+RenderedMenu renderMenu(const RenderArguments& arguments, platform::OutputSink& sink) {
   SiteOptions site = arguments.site;
   const SourceSite source = siteOfSource(arguments.fromStandardInput() ? "." : arguments.source);
   site.root = source.root;
   const platform::Page page = makeSitePage(site, sink);
+  const platform::DiagnosticsScope diagnostics(*page.diagnostics);
 
   std::optional<RenderFailure> failure;
   const auto attempt = [&failure](const std::string& location, auto&& step) {
@@ -82,7 +83,7 @@ std::optional<RenderFailure> renderMenu(const RenderArguments& arguments, platfo
   } catch (const platform::AutomationError& error) {
     if (!failure) failure = RenderFailure{error, kCommandLine};
   }
-  return failure;
+  return {failure, page.diagnostics};
 }
 
 }  // namespace tavrin::host

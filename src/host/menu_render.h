@@ -2,6 +2,7 @@
 // One menu file rendered on a page of its own: the component created, its
 // properties set, the menu loaded, the script block and the menu bar written.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,13 @@ struct RenderFailure {
   std::string location;  // which part of the command line the failing step came from
 };
 
+struct RenderedMenu {
+  std::optional<RenderFailure> failure;
+  std::shared_ptr<const platform::PageDiagnostics> diagnostics;  // what the page's layers told about it
+};
+
 // Writes insertJS and insertMenu to `sink`, running the steps in order until
-// one fails; the page is ended in any case. Returns the failure, if any.
-std::optional<RenderFailure> renderMenu(const RenderArguments& arguments, platform::OutputSink& sink);
+// one fails; the page is ended in any case.
+RenderedMenu renderMenu(const RenderArguments& arguments, platform::OutputSink& sink);
 
 }  // namespace tavrin::host

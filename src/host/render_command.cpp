@@ -9,10 +9,10 @@
 
 #include "host/client_files.h"
 #include "host/component_loader.h"
+#include "host/diagnostics_report.h"
 #include "host/error_report.h"
 #include "host/exit_codes.h"
 #include "host/html_page_wrapper.h"
-#include "host/line_end_warning.h"
 #include "host/menu_render.h"
 #include "host/output_file.h"
 #include "host/property_help.h"
@@ -22,6 +22,8 @@ namespace tavrin::host {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kCommandName = "tavrin-popup render";
 
 // What --set takes: NAME=VALUE with a name; the value may be empty.
 std::string checkSetting(const std::string& text) {
@@ -37,13 +39,14 @@ PropertySetting splitSetting(const std::string& text) {
 
 int renderCommand(const RenderArguments& arguments) {
   requireComponentLibrary(arguments.site.componentLibrary);
-  if (!arguments.isXml() && !arguments.fromStandardInput()) warnAboutLineFeedsOnly(arguments.source);
 
   platform::StringSink menu;
-  if (const std::optional<RenderFailure> failure = renderMenu(arguments, menu)) {
-    std::fputs(formatErrorReport(failure->error, failure->location).c_str(), stderr);
-    return exitcode::kPageError;
+  const RenderedMenu rendered = renderMenu(arguments, menu);
+  if (rendered.failure) {
+    std::fputs(formatErrorReport(rendered.failure->error, rendered.failure->location).c_str(), stderr);
   }
+  printDiagnostics(*rendered.diagnostics, kCommandName, rendered.failure.has_value());
+  if (rendered.failure) return exitcode::kPageError;
   const std::string title =
       arguments.fromStandardInput() ? "standard input" : fs::path(arguments.source).filename().string();
   const std::string output =

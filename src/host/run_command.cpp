@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/component_loader.h"
+#include "host/diagnostics_report.h"
 #include "host/error_report.h"
 #include "host/exit_codes.h"
 #include "host/input_file.h"
@@ -45,12 +46,16 @@ int runPage(const RunArguments& arguments) {
   const ComponentLoad component = loadComponentLibrary(arguments.site.componentLibrary);
 
   StreamSink output(stdout);
-  const std::optional<PageFailure> failure = servePage(page.program, makeSitePage(arguments.site, output));
-  const bool written = output.flush();
-  if (failure) {
-    reportFailure(failure->error, pageLocation(arguments.site.url, failure->line), component);
-    return exitcode::kPageError;
+  const platform::Page sitePage = makeSitePage(arguments.site, output);
+  std::optional<PageFailure> failure;
+  {
+    const platform::DiagnosticsScope diagnostics(*sitePage.diagnostics);
+    failure = servePage(page.program, sitePage);
   }
+  const bool written = output.flush();
+  if (failure) reportFailure(failure->error, pageLocation(arguments.site.url, failure->line), component);
+  printDiagnostics(*sitePage.diagnostics, "tavrin-popup run", failure.has_value());
+  if (failure) return exitcode::kPageError;
   if (!written) throw OutputError("cannot write the page to standard output");
   return exitcode::kOk;
 }

@@ -45,7 +45,7 @@ void loadTextData(MenuData& data, const TagNames& tags) {
   const platform::ObjectRef stream =
       platform::toObject(platform::callMethod(files, "OpenTextFile", data.textFilePath, kForReading));
   const std::string text = platform::toText(platform::callMethod(stream, "readAll"));
-  parseTextData(tree, text, data.separator, tags);
+  parseTextData(tree, text, data.separator, tags, "the text menu \"" + data.textFilePath + "\"");
 }
 
 }  // namespace
@@ -59,6 +59,7 @@ void loadTextFile(MenuData& data, const TagNames& tags, const platform::ObjectRe
     // text instead would load a menu the page did not ask for.
     data.textFilePath.clear();
     holdNewDocument(data);
+    reportBareName(path);
     raiseFileNotFound();
   }
   data.textFilePath = resolveMenuPath(server, path);

@@ -6,6 +6,7 @@
 
 #include "menudata/text_splitter.h"
 #include "platform/error.h"
+#include "platform/page_diagnostics.h"
 #include "platform/value.h"
 
 namespace tavrin::menudata {
@@ -48,20 +49,35 @@ xml::NodeId appendElement(xml::Tree& tree, xml::NodeId parent, std::string_view 
 
 }  // namespace
 
-void parseTextData(xml::Tree& tree, std::string_view text, std::string_view separator, const TagNames& tags) {
+void parseTextData(xml::Tree& tree, std::string_view text, std::string_view separator, const TagNames& tags,
+                   std::string_view source) {
   const std::vector<std::string_view> lines = splitText(text, "\r\n");
   xml::NodeId current = appendElement(tree, xml::kDocumentNode, tags.root);
   int previousLevel = -2;
+  std::size_t lineNumber = 0;
   for (const std::string_view line : lines) {
+    ++lineNumber;
     const std::vector<std::string_view> fields = splitText(line, separator);
-    const int level = platform::toInt16(platform::Value(fields.front()));
-    if (previousLevel >= level) current = climb(tree, current, previousLevel - level + 1);
-    if (level > 0) current = appendElement(tree, current, tags.item);
-    previousLevel = level;
-    for (const FieldElement& field : kFieldElements) {
-      if (field.position < fields.size() && !fields[field.position].empty()) {
-        appendElement(tree, current, tags.*field.tag, fields[field.position]);
+    // What went wrong if the step under way fails.
+    std::string_view problem = "the level is not a whole number from -32768 to 32767";
+    try {
+      const int level = platform::toInt16(platform::Value(fields.front()));
+      problem =
+          "the level climbs past the root element; the first item line needs level 1, and no later line a level "
+          "below 1";
+      if (previousLevel >= level) current = climb(tree, current, previousLevel - level + 1);
+      problem = "an element cannot be made; every tag setting must be a valid element name";
+      if (level > 0) current = appendElement(tree, current, tags.item);
+      previousLevel = level;
+      for (const FieldElement& field : kFieldElements) {
+        if (field.position < fields.size() && !fields[field.position].empty()) {
+          appendElement(tree, current, tags.*field.tag, fields[field.position]);
+        }
       }
+    } catch (const platform::AutomationError&) {
+      platform::addPageDetail("Line " + std::to_string(lineNumber) + " of " + std::string(source) + " (level " +
+                              platform::quotedExcerpt(fields.front()) + "): " + std::string(problem));
+      throw;
     }
   }
 }

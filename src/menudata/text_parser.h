@@ -10,7 +10,9 @@ namespace tavrin::menudata {
 
 // parseTextData: appends the root element named by `tags.root` to the document
 // node of `tree`, then one item per line under it, nested by level. A failing
-// line raises its error and leaves everything built before it in the tree.
-void parseTextData(platform::xml::Tree& tree, std::string_view text, std::string_view separator, const TagNames& tags);
+// line raises its error and leaves everything built before it in the tree; the
+// page's host is told which line of `source` it was and why.
+void parseTextData(platform::xml::Tree& tree, std::string_view text, std::string_view separator, const TagNames& tags,
+                   std::string_view source = "the text menu");
 
 }  // namespace tavrin::menudata

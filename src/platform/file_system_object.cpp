@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/page_diagnostics.h"
 #include "platform/regular_file.h"
 #include "platform/text_decoding.h"
 #include "platform/virtual_path.h"
@@ -46,7 +47,20 @@ class TextStream final : public Object {
   std::string readAll() {
     std::string bytes;
     if (const std::error_code error = readRest(file_.get(), bytes)) raiseFileAccessError(path_, error);
-    return decodeFileText(bytes);
+    std::string text = decodeFileText(bytes);
+    warnAboutLineFeedsOnly(text);
+    return text;
+  }
+
+  // Text files here are menus, whose lines end in CR LF; with LF alone the whole file is one line.
+  void warnAboutLineFeedsOnly(std::string_view text) const {
+    if (text.find('\n') == std::string_view::npos || text.find("\r\n") != std::string_view::npos) return;
+    const std::string native = nativePhysicalPath(path_);
+    addPageWarning("The file \"" + native +
+                       "\" has LF line ends only, so as a text menu it is one line: the format ends lines in CR LF. "
+                       "Convert it with sed -i 's/$/\\r/' " +
+                       native,
+                   PageDiagnostics::Topic::LineEnds);
   }
 
  private:
@@ -81,8 +95,17 @@ class FileSystemObject final : public Object {
   static bool fileExists(const std::string& path) {
     // The system would read a name only up to a NUL, and find another file.
     if (path.find('\0') != std::string::npos) return false;
+    const std::string native = nativePhysicalPath(path);
     std::error_code error;
-    return std::filesystem::is_regular_file(nativePhysicalPath(path), error);
+    const std::filesystem::file_status status = std::filesystem::status(native, error);
+    if (std::filesystem::is_regular_file(status)) return true;
+    // A caller asks when it means to open the file, so a "no" says why.
+    if (!error) {
+      error = std::filesystem::is_directory(status) ? std::make_error_code(std::errc::is_a_directory)
+                                                    : notRegularFileError();
+    }
+    addPageDetail("The file \"" + native + "\" cannot be opened: " + error.message());
+    return false;
   }
 
   static ObjectRef openTextFile(std::string path) {

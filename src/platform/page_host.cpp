@@ -114,6 +114,7 @@ Page makePage(OutputSink& sink, SiteLocation site, std::map<std::string, std::st
   page.context = std::make_shared<ScriptingContext>(page.response, page.request, page.server);
   // The server only observes the context: the context owns the server.
   page.server->setContext(page.context);
+  page.diagnostics = std::make_shared<PageDiagnostics>();
   return page;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The page host's objects: scripting context, response, request and server.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/object.h"
 #include "platform/output_sink.h"
+#include "platform/page_diagnostics.h"
 
 namespace tavrin::platform {
 
@@ -17,10 +19,16 @@ class Response final : public Object {
  public:
   explicit Response(OutputSink& sink) : sink_(&sink) {}
   const DispatchTable& members() const override;
-  void write(std::string_view text) { sink_->write(text); }
+  void write(std::string_view text) {
+    ++writeCount_;
+    sink_->write(text);
+  }
+  // How many Write calls the page has made, so a caller can tell when it wrote nothing.
+  std::uint64_t writeCount() const { return writeCount_; }
 
  private:
   OutputSink* sink_;
+  std::uint64_t writeCount_ = 0;
 };
 
 // `servervariables(name)`: the request's variables; a missing one reads as empty text.
@@ -73,12 +81,15 @@ class ScriptingContext final : public Object {
   ObjectRef response_, request_, server_;
 };
 
-// One page being served: its four host objects wired together.
+// One page being served: its four host objects wired together, and the
+// diagnostics its host shows beside the page's own errors (run the page inside
+// a DiagnosticsScope of them, so that what runs for it can record them).
 struct Page {
   std::shared_ptr<Response> response;
   std::shared_ptr<Request> request;
   std::shared_ptr<Server> server;
   std::shared_ptr<ScriptingContext> context;
+  std::shared_ptr<PageDiagnostics> diagnostics;
 };
 
 Page makePage(OutputSink& sink, SiteLocation site, std::map<std::string, std::string> serverVariables);

@@ -49,7 +49,8 @@ TEST_F(HostProgramTest, WithoutAMenuTheBlockStopsAtErrorThree) {
   const HostRun result = run({"run", "page.asp", "--url", "/shop/page.asp"});
   EXPECT_TRUE(result.out.ends_with("popupMenu1.StylePrefix='';\r\n\r\n")) << result.out;
   EXPECT_EQ(result.err,
-            "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \n/shop/page.asp, line 2\n");
+            "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \n/shop/page.asp, line 2\n"
+            "tavrin-popup run: no menu loaded\n");
   EXPECT_EQ(result.status, 1);
 }
 

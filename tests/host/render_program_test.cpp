@@ -103,10 +103,15 @@ TEST_F(RenderTest, ReportsTheLoadersErrorsAtTheSource) {
   const HostRun xml = run({"render", "--set", "name=a", "absent.xml"});
   EXPECT_EQ(xml.status, 1);
   EXPECT_EQ(xml.err,
-            "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \ncommand line, SOURCE absent.xml\n");
+            "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \ncommand line, SOURCE absent.xml\n"
+            "tavrin-popup render: The file \"" +
+                (site / "absent.xml").string() + "\" cannot be opened: No such file or directory\n");
 
   const HostRun text = run({"render", "absent.txt"});
-  EXPECT_EQ(text.err, "Tavrin.TavrinPopup error '80040002'\nFile not found. (2)  \ncommand line, SOURCE absent.txt\n");
+  EXPECT_EQ(text.err,
+            "Tavrin.TavrinPopup error '80040002'\nFile not found. (2)  \ncommand line, SOURCE absent.txt\n"
+            "tavrin-popup render: The file \"" +
+                (site / "absent.txt").string() + "\" cannot be opened: No such file or directory\n");
 }
 
 TEST_F(RenderTest, ReadsTheFormatAndSeparatorOptions) {
@@ -123,7 +128,10 @@ TEST_F(RenderTest, WarnsAboutATextMenuWithLineFeedsOnly) {
   writeFile(site / "unix.txt", "1;Home;/\n1;Docs\n");
   const HostRun result = run({"render", "unix.txt"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.err.find("warning: unix.txt has LF line ends only"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("tavrin-popup render: warning: The file \"" + (site / "unix.txt").string() +
+                            "\" has LF line ends only"),
+            std::string::npos)
+      << result.err;
   EXPECT_EQ(run({"render", "menus/menu.txt"}).err, "");
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/page_diagnostics.h"
 #include "platform/virtual_path.h"
 #include "platform/xml/parser.h"
 
@@ -11,6 +12,14 @@ namespace {
 XmlDocument& documentOf(Object& self) { return static_cast<XmlDocument&>(self); }
 
 Value truthOf(bool loaded) { return Value(loaded ? kTrue : kFalse); }
+
+// A failure with a position is the parser's; one without is the file's (it could not be opened or read),
+// and its description names the file already.
+std::string describeFailure(const xml::ParseResult& result, const std::string& source) {
+  if (result.line == 0) return result.description;
+  return source + " is not well-formed XML: " + result.description + " (line " + std::to_string(result.line) +
+         ", column " + std::to_string(result.column) + ")";
+}
 
 Value loadMember(Object& self, MemberKind, Args args) {
   expectArgCount(args, 1, 1);
@@ -61,12 +70,17 @@ XmlNodeHandle XmlDocument::handle() { return {tree_, xml::kDocumentNode, weak_fr
 bool XmlDocument::load(std::string_view physicalPath) {
   tree_ = std::make_shared<xml::Tree>();
   if (physicalPath.empty()) return false;
-  return static_cast<bool>(xml::parseFile(*tree_, nativePhysicalPath(physicalPath)));
+  const std::string path = nativePhysicalPath(physicalPath);
+  const xml::ParseResult result = xml::parseFile(*tree_, path);
+  if (!result) addPageDetail(describeFailure(result, "The file \"" + path + "\""));
+  return static_cast<bool>(result);
 }
 
 bool XmlDocument::loadXml(std::string_view text) {
   tree_ = std::make_shared<xml::Tree>();
-  return static_cast<bool>(xml::parse(*tree_, text, xml::SourceEncoding::Utf8));
+  const xml::ParseResult result = xml::parse(*tree_, text, xml::SourceEncoding::Utf8);
+  if (!result) addPageDetail(describeFailure(result, "The XML text"));
+  return static_cast<bool>(result);
 }
 
 ObjectRef createXmlDocument() { return std::make_shared<XmlDocument>(); }

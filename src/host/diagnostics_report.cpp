@@ -1,0 +1,27 @@
+#include "host/diagnostics_report.h"
+
+#include <cstdio>
+
+namespace tavrin::host {
+
+std::string commandLineHint(platform::PageDiagnostics::Topic topic) {
+  using Topic = platform::PageDiagnostics::Topic;
+  switch (topic) {
+    case Topic::LineEnds: return ", or have tavrin-popup render convert it as it reads it: --line-ends lf";
+    case Topic::BrowserGate: return "; --user-agent gives the page another browser";
+    case Topic::General: return {};
+  }
+  return {};  // unreachable: every topic is handled above
+}
+
+void printDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed) {
+  using Kind = platform::PageDiagnostics::Kind;
+  for (const platform::PageDiagnostics::Entry& entry : diagnostics.entries()) {
+    if (entry.kind == Kind::Detail && !pageFailed) continue;
+    const char* mark = entry.kind == Kind::Warning ? "warning: " : entry.kind == Kind::Note ? "note: " : "";
+    const std::string line = std::string(command) + ": " + mark + entry.text + commandLineHint(entry.topic) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+}
+
+}  // namespace tavrin::host
