@@ -1,6 +1,5 @@
 #include "menudata/text_loaders.h"
 
-#include <cstdint>
 #include <string>
 
 #include "menudata/menu_errors.h"
@@ -8,13 +7,12 @@
 #include "menudata/text_parser.h"
 #include "platform/class_registry.h"
 #include "platform/error.h"
+#include "platform/file_system_object.h"
 #include "platform/object.h"
 #include "platform/xml/document.h"
 
 namespace tavrin::menudata {
 namespace {
-
-constexpr std::int16_t kForReading = 1;  // the file-system object's mode number
 
 platform::xml::Tree& nativeTree(const platform::ObjectRef& document) {
   platform::XmlDocument* native = platform::asNativeDocument(document);
@@ -39,11 +37,11 @@ void loadTextData(MenuData& data, const TagNames& tags) {
     parseTextData(tree, data.textString, data.separator, tags);
     return;
   }
-  const platform::ObjectRef files = platform::createObject("Scripting.FileSystemObject");
+  const platform::ObjectRef files = platform::createObject(platform::kFileSystemObjectProgId);
   if (!platform::toTruth(platform::callMethod(files, "FileExists", data.textFilePath))) raiseFileNotFound();
   // The stream stays open until the load ends, whatever happens; releasing it closes it.
   const platform::ObjectRef stream =
-      platform::toObject(platform::callMethod(files, "OpenTextFile", data.textFilePath, kForReading));
+      platform::toObject(platform::callMethod(files, "OpenTextFile", data.textFilePath, platform::kForReading));
   const std::string text = platform::toText(platform::callMethod(stream, "readAll"));
   parseTextData(tree, text, data.separator, tags, "the text menu \"" + data.textFilePath + "\"");
 }

@@ -7,12 +7,12 @@ namespace tavrin::platform {
 
 std::vector<ClassRegistration> builtinClassRegistrations() {
   return {
-      {"Microsoft.XMLDOM",
+      {kXmlDocumentProgId,
        {0x5c1f0a10, 0x7d2e, 0x4b6a, {0x9e, 0x11, 0x3a, 0x4c, 0x52, 0x6e, 0x70, 0x10}},
        "Both",
        nullptr,
        &BuiltinFactory<&createXmlDocument>::getClassObject},
-      {"Scripting.FileSystemObject",
+      {kFileSystemObjectProgId,
        {0x5c1f0a11, 0x7d2e, 0x4b6a, {0x9e, 0x11, 0x3a, 0x4c, 0x52, 0x6e, 0x70, 0x11}},
        "Both",
        nullptr,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/object.h"
 #include "platform/page_diagnostics.h"
 #include "platform/regular_file.h"
 #include "platform/text_decoding.h"
@@ -12,9 +13,6 @@
 
 namespace tavrin::platform {
 namespace {
-
-// The only mode of `OpenTextFile`.
-constexpr std::int16_t kForReading = 1;
 
 // Both name the file as the caller wrote it.
 [[noreturn]] void raiseFileNotFound(std::string_view path) {

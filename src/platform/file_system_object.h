@@ -3,9 +3,17 @@
 // `OpenTextFile(path, 1)`, whose text stream offers `readAll`. Paths are
 // physical paths; "\" counts as a folder separator.
 
-#include "platform/object.h"
+#include <cstdint>
+
+#include "platform/value.h"
 
 namespace tavrin::platform {
+
+// The mode number of `OpenTextFile` for reading, the only mode it takes.
+inline constexpr std::int16_t kForReading = 1;
+
+// The program identifier the class is registered under.
+inline constexpr const char* kFileSystemObjectProgId = "Scripting.FileSystemObject";
 
 // A new file-system object.
 ObjectRef createFileSystemObject();

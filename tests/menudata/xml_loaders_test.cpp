@@ -1,10 +1,8 @@
 #include "menudata/xml_loaders.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "menudata/menu_errors.h"
 #include "platform/class_registry.h"

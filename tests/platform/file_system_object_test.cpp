@@ -1,10 +1,8 @@
 #include "platform/file_system_object.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "platform/class_registry.h"

@@ -36,6 +36,9 @@ class XmlDocument final : public Object, public std::enable_shared_from_this<Xml
   std::shared_ptr<xml::Tree> tree_;
 };
 
+// The program identifier the document class is registered under.
+inline constexpr const char* kXmlDocumentProgId = "Microsoft.XMLDOM";
+
 // A new, empty document object.
 ObjectRef createXmlDocument();
 
