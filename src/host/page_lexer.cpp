@@ -45,6 +45,8 @@ class ScriptLexer {
     } else if (isSymbol(c)) {
       push(TokenKind::Symbol, std::string(1, c));
       ++position_;
+    } else if (std::string_view("+*/\\^<>").find(c) != std::string_view::npos) {
+      throw notSupported(line_, "the operator " + std::string(1, c));
     } else {
       const bool printable = c > ' ' && c < 0x7f;
       throw SyntaxError{line_, printable ? "Invalid character '" + std::string(1, c) + "'" : "Invalid character"};

@@ -1,5 +1,7 @@
 #include "host/page_parser.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -11,6 +13,22 @@ namespace tavrin::host {
 namespace {
 
 using platform::Value;
+
+// Statements of the page language that this host does not run (lower case).
+bool isUnsupportedStatement(std::string_view keyword) {
+  static constexpr std::string_view kStatements[] = {
+      "if",       "else",   "elseif",    "end",   "for",    "each",    "next",         "do",
+      "loop",     "while",  "wend",      "until", "select", "case",    "sub",          "function",
+      "property", "class",  "const",     "redim", "erase",  "on",      "exit",         "with",
+      "private",  "public", "randomize", "goto",  "stop",   "execute", "executeglobal"};
+  return std::find(std::begin(kStatements), std::end(kStatements), keyword) != std::end(kStatements);
+}
+
+// Operators spelt as words, which this host does not evaluate (lower case).
+bool isOperatorWord(std::string_view word) {
+  static constexpr std::string_view kOperators[] = {"and", "or", "xor", "eqv", "imp", "mod", "is"};
+  return std::find(std::begin(kOperators), std::end(kOperators), word) != std::end(kOperators);
+}
 
 // The kind a classic page gives a number literal: Int16 when it fits, else Int32, else Double.
 Value numberLiteral(const std::string& digits, bool negative) {
@@ -102,6 +120,10 @@ class BlockParser {
     return peek().kind == TokenKind::EndOfStatement || peek().kind == TokenKind::EndOfBlock;
   }
   void expectEndOfStatement() {
+    if (peek().kind == TokenKind::Name && isOperatorWord(lowerAscii(peek().text))) {
+      throw notSupported(peek().line, "the operator " + peek().text);
+    }
+    if (peek().isSymbol('=')) throw notSupported(peek().line, "the comparison =");
     if (!atEndOfStatement()) fail("Expected end of statement");
   }
   void skipLineBreaks() {
@@ -112,6 +134,7 @@ class BlockParser {
   std::optional<Action> parseStatement() {
     if (peek().kind != TokenKind::Name) fail("Expected statement");
     const std::string keyword = lowerAscii(peek().text);
+    if (isUnsupportedStatement(keyword)) throw notSupported(peek().line, "the statement " + peek().text);
     if (keyword == "dim") {
       take();
       do expectName();
@@ -224,6 +247,7 @@ class BlockParser {
 
   Expression parseNamedTerm() {
     const std::string name = lowerAscii(peek().text);
+    if (name == "new" || name == "not") throw notSupported(peek().line, "the operator " + peek().text);
     if (std::optional<Value> constant = namedConstant(name)) {
       take();
       return Expression{Literal{std::move(*constant)}};

@@ -29,6 +29,12 @@ struct SyntaxError {
   platform::AutomationError toAutomationError() const { return {kScriptSource, number, description}; }
 };
 
+// A construct of the page language that this host does not run: an error
+// before the page runs, rather than a misleading complaint about what follows it.
+inline SyntaxError notSupported(std::size_t line, const std::string& construct) {
+  return {line, "not supported by this page host: " + construct};
+}
+
 // The error that stopped a page and the line on which the failing statement starts.
 struct PageFailure {
   platform::AutomationError error;

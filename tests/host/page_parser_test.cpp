@@ -209,6 +209,21 @@ TEST(PageParser, ReportsSyntaxErrorsWithTheirLine) {
   for (const Case& c : cases) EXPECT_EQ(describePage(c.page), c.expected) << c.label;
 }
 
+TEST(PageParser, NamesTheConstructsThisHostDoesNotRun) {
+  const Case cases[] = {
+      {"If block", "text\r\n<% If x Then\r\nx = 1\r\nEnd If %>",
+       "line 2: not supported by this page host: the statement If"},
+      {"loop", "<% For i = 1 To 3 %>", "line 1: not supported by this page host: the statement For"},
+      {"procedure", "<%\r\nSub Show()\r\nEnd Sub %>", "line 2: not supported by this page host: the statement Sub"},
+      {"error trap", "<% On Error Resume Next %>", "line 1: not supported by this page host: the statement On"},
+      {"arithmetic", "<%= 1 + 2 %>", "line 1: not supported by this page host: the operator +"},
+      {"comparison", "<% Response.Write a = b %>", "line 1: not supported by this page host: the comparison ="},
+      {"logic", "<% x = a And b %>", "line 1: not supported by this page host: the operator And"},
+      {"object creation", "<% Set x = New Thing %>", "line 1: not supported by this page host: the operator New"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(describePage(c.page), c.expected) << c.label;
+}
+
 TEST(PageParser, RefusesExpressionsNestedTooDeeply) {
   const auto nested = [](std::size_t depth) {
     std::string page = "<%= ";
