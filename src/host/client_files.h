@@ -5,8 +5,9 @@
 
 namespace tavrin::host {
 
-// Copies the installed client files into `folder`, replacing older copies.
-// HostError when they are not installed, OutputError when a copy fails.
+// Copies the installed client files into `folder`, replacing older copies;
+// each copy appears whole or not at all. HostError when they are not installed,
+// OutputError when one cannot be read, PageAbort (WriteFailed) when one cannot be written.
 void copyClientFiles(const std::filesystem::path& folder);
 
 }  // namespace tavrin::host

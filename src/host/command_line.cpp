@@ -12,6 +12,7 @@
 #include "host/help_formatter.h"
 #include "host/nearest_name.h"
 #include "host/version.h"
+#include "platform/page_abort.h"
 
 namespace tavrin::host {
 namespace {
@@ -118,6 +119,10 @@ int runCommandLine(int argc, char** argv) {
     return exitcode::kUsage;
   } catch (const OutputError& error) {
     reportFailure(program, error);
+    return exitcode::kOutput;
+  } catch (const platform::PageAbort& abort) {
+    // The output failed or grew past its limit: whatever the page's error handling, it ended there.
+    reportFailure(program, abort);
     return exitcode::kOutput;
   } catch (const std::exception& error) {
     reportFailure(program, error);

@@ -4,6 +4,7 @@
 
 #include "host/component_loader.h"
 #include "host/input_file.h"
+#include "host/page_ending.h"
 #include "platform/object.h"
 
 namespace tavrin::host {
@@ -60,29 +61,27 @@ RenderedMenu renderMenu(const RenderArguments& arguments, platform::OutputSink& 
       failure = RenderFailure{error, location};
     }
   };
-  platform::ObjectRef menu;
-  const auto put = [&menu](const std::string& name, const std::string& text) {
-    platform::Value value(text);
-    platform::invoke(menu, name, platform::kPut, platform::Args(&value, 1));
-  };
-  attempt(kCommandLine, [&] { menu = page.server->createPageObject(kComponentProgId); });
-  // Before the --set properties, so that a JsPath given there wins.
-  if (!arguments.outputFile.empty()) attempt(kCommandLine, [&] { put("JsPath", "."); });
-  for (const PropertySetting& setting : arguments.settings) {
-    attempt(std::string(kCommandLine) + ", --set " + setting.name + "=" + setting.value,
-            [&] { put(setting.name, setting.value); });
-  }
-  attempt(std::string(kCommandLine) + ", SOURCE " + arguments.source,
-          [&] { loadSource(menu, arguments, source.virtualPath); });
-  attempt(kCommandLine, [&] {
-    platform::callMethod(menu, "insertJS");
-    platform::callMethod(menu, "insertMenu");
+  const std::optional<platform::AutomationError> ending = runThenEndPage(page, [&] {
+    platform::ObjectRef menu;
+    const auto put = [&menu](const std::string& name, const std::string& text) {
+      platform::Value value(text);
+      platform::invoke(menu, name, platform::kPut, platform::Args(&value, 1));
+    };
+    attempt(kCommandLine, [&] { menu = page.server->createPageObject(kComponentProgId); });
+    // Before the --set properties, so that a JsPath given there wins.
+    if (!arguments.outputFile.empty()) attempt(kCommandLine, [&] { put("JsPath", "."); });
+    for (const PropertySetting& setting : arguments.settings) {
+      attempt(std::string(kCommandLine) + ", --set " + setting.name + "=" + setting.value,
+              [&] { put(setting.name, setting.value); });
+    }
+    attempt(std::string(kCommandLine) + ", SOURCE " + arguments.source,
+            [&] { loadSource(menu, arguments, source.virtualPath); });
+    attempt(kCommandLine, [&] {
+      platform::callMethod(menu, "insertJS");
+      platform::callMethod(menu, "insertMenu");
+    });
   });
-  try {
-    page.server->endPage();
-  } catch (const platform::AutomationError& error) {
-    if (!failure) failure = RenderFailure{error, kCommandLine};
-  }
+  if (ending && !failure) failure = RenderFailure{*ending, kCommandLine};
   return {failure, page.diagnostics};
 }
 

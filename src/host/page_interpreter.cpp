@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "host/page_ending.h"
 #include "platform/class_registry.h"
 #include "platform/page_abort.h"
 #include "platform/utf8.h"
@@ -112,12 +113,10 @@ Value PageInterpreter::variable(const std::string& name) const {
 }
 
 std::optional<PageFailure> servePage(const PageProgram& program, const platform::Page& page) {
-  std::optional<PageFailure> failure = PageInterpreter(page).run(program);
-  try {
-    page.server->endPage();
-  } catch (const platform::AutomationError& error) {
-    if (!failure) failure = PageFailure{error, program.lastLine};
-  }
+  std::optional<PageFailure> failure;
+  const std::optional<platform::AutomationError> ending =
+      runThenEndPage(page, [&] { failure = PageInterpreter(page).run(program); });
+  if (ending && !failure) failure = PageFailure{*ending, program.lastLine};
   return failure;
 }
 

@@ -30,7 +30,7 @@ class PageInterpreter {
 };
 
 // Runs the page, then ends it (OnEndPage of every object the server created),
-// also after an error. The first failure is returned.
+// also after an error or an abort (which then passes on). The first failure is returned.
 std::optional<PageFailure> servePage(const PageProgram& program, const platform::Page& page);
 
 }  // namespace tavrin::host

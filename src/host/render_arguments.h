@@ -1,10 +1,12 @@
 #pragma once
 // What `tavrin-popup render` was asked to do, as its command line gives it.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/output_target.h"
 #include "host/site_options.h"
 
 namespace tavrin::host {
@@ -22,6 +24,7 @@ struct RenderArguments {
   std::optional<std::string> separator;
   bool wholePage = false;
   std::string outputFile;  // empty: standard output
+  std::uint64_t maxOutput = kDefaultMaxOutput;
 
   bool isXml() const;
   bool fromStandardInput() const { return source == "-"; }

@@ -14,9 +14,10 @@
 #include "host/exit_codes.h"
 #include "host/html_page_wrapper.h"
 #include "host/menu_render.h"
-#include "host/output_file.h"
+#include "host/output_target.h"
 #include "host/property_help.h"
 #include "host/render_arguments.h"
+#include "platform/page_abort.h"
 
 namespace tavrin::host {
 namespace {
@@ -37,27 +38,40 @@ PropertySetting splitSetting(const std::string& text) {
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
+// The menu, in a document of its own with --page, streamed to the target.
+RenderedMenu renderTo(platform::OutputSink& target, const RenderArguments& arguments) {
+  if (!arguments.wholePage) return renderMenu(arguments, target);
+  const std::string title =
+      arguments.fromStandardInput() ? "standard input" : fs::path(arguments.source).filename().string();
+  HtmlPageWrapper page(target, title, arguments.jsPathInForce());
+  RenderedMenu rendered = renderMenu(arguments, page);
+  if (!rendered.failure) page.close();
+  return rendered;
+}
+
 int renderCommand(const RenderArguments& arguments) {
   requireComponentLibrary(arguments.site.componentLibrary);
 
-  platform::StringSink menu;
-  const RenderedMenu rendered = renderMenu(arguments, menu);
+  OutputTarget output(arguments.outputFile, arguments.maxOutput);
+  RenderedMenu rendered;
+  try {
+    rendered = renderTo(output.sink(), arguments);
+  } catch (const platform::PageAbort&) {
+    output.keepWhatWentOut();
+    throw;
+  }
   if (rendered.failure) {
     std::fputs(formatErrorReport(rendered.failure->error, rendered.failure->location).c_str(), stderr);
   }
   printDiagnostics(*rendered.diagnostics, kCommandName, rendered.failure.has_value());
+  // A failed menu leaves no output behind, as far as none has gone out yet, and no file.
   if (rendered.failure) return exitcode::kPageError;
-  const std::string title =
-      arguments.fromStandardInput() ? "standard input" : fs::path(arguments.source).filename().string();
-  const std::string output =
-      arguments.wholePage ? wrapInDocument(menu.text(), title, arguments.jsPathInForce()) : menu.text();
-  if (arguments.outputFile.empty()) {
-    writeStandardOutput(output);
-    return exitcode::kOk;
+  // The page appears only once the client files it includes are beside it.
+  if (!arguments.outputFile.empty()) {
+    const fs::path file(arguments.outputFile);
+    copyClientFiles(file.has_parent_path() ? file.parent_path() : fs::path("."));
   }
-  const fs::path file(arguments.outputFile);
-  writeOutputFile(file, output);
-  copyClientFiles(file.has_parent_path() ? file.parent_path() : fs::path("."));
+  output.finish();
   return exitcode::kOk;
 }
 
@@ -95,6 +109,7 @@ void declareRenderCommand(CLI::App& program, int& exitStatus) {
       ->type_name("FILE")
       ->check([](const std::string& file) { return file.empty() ? "needs a file name" : std::string(); });
   addComponentOptions(*command, arguments->site);
+  addMaxOutputOption(*command, arguments->maxOutput);
   command->footer([arguments] { return propertyHelp(arguments->site.componentLibrary); });
   command->callback([arguments, settings, separator, separatorOption, &exitStatus] {
     for (const std::string& setting : *settings) arguments->settings.push_back(splitSetting(setting));

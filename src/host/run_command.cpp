@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -12,10 +13,11 @@
 #include "host/error_report.h"
 #include "host/exit_codes.h"
 #include "host/input_file.h"
+#include "host/output_target.h"
 #include "host/page_interpreter.h"
 #include "host/page_parser.h"
 #include "host/site_options.h"
-#include "host/stream_sink.h"
+#include "platform/page_abort.h"
 
 namespace tavrin::host {
 namespace {
@@ -23,6 +25,7 @@ namespace {
 struct RunArguments {
   SiteOptions site;
   std::string page;
+  std::uint64_t maxOutput = kDefaultMaxOutput;
 };
 
 void reportFailure(const platform::AutomationError& error, const std::string& location,
@@ -45,18 +48,21 @@ int runPage(const RunArguments& arguments) {
   // A page that does not create the component runs without it; see reportFailure.
   const ComponentLoad component = loadComponentLibrary(arguments.site.componentLibrary);
 
-  StreamSink output(stdout);
-  const platform::Page sitePage = makeSitePage(arguments.site, output);
+  OutputTarget output("", arguments.maxOutput);
+  const platform::Page sitePage = makeSitePage(arguments.site, output.sink());
   std::optional<PageFailure> failure;
-  {
+  try {
     const platform::DiagnosticsScope diagnostics(*sitePage.diagnostics);
     failure = servePage(page.program, sitePage);
+  } catch (const platform::PageAbort&) {
+    output.keepWhatWentOut();
+    throw;
   }
-  const bool written = output.flush();
+  // What the page wrote before its error is part of the response.
+  output.finish();
   if (failure) reportFailure(failure->error, pageLocation(arguments.site.url, failure->line), component);
   printDiagnostics(*sitePage.diagnostics, "tavrin-popup run", failure.has_value());
   if (failure) return exitcode::kPageError;
-  if (!written) throw OutputError("cannot write the page to standard output");
   return exitcode::kOk;
 }
 
@@ -68,6 +74,7 @@ void declareRunCommand(CLI::App& program, int& exitStatus) {
       "run", "Serves a classic server-side script page and writes the response to standard output.");
   command->add_option("PAGE", arguments->page, "the page file; - reads the page from standard input")->required();
   addSiteOptions(*command, arguments->site);
+  addMaxOutputOption(*command, arguments->maxOutput);
   command->callback([arguments, &exitStatus] { exitStatus = runPage(*arguments); });
 }
 

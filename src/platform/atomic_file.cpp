@@ -73,7 +73,7 @@ void AtomicFile::commit() {
 void AtomicFile::fail(int error) { failWith(std::error_code(error, std::system_category())); }
 
 void AtomicFile::failWith(const std::error_code& reason) {
-  throw PageAbort(PageAbort::Reason::WriteFailed, "cannot write " + quotedName() + ": " + reason.message());
+  throw PageAbort(PageAbort::Reason::WriteFailed, "cannot write to " + quotedName() + ": " + reason.message());
 }
 
 }  // namespace tavrin::platform

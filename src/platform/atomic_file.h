@@ -13,7 +13,7 @@ namespace tavrin::platform {
 // it to the disk and renames it over the target in one step, so a reader, a
 // kill or a full disk never sees a partial file under the target's name. Until
 // then the target is untouched, and a file never committed is removed.
-// Every failure throws PageAbort (WriteFailed) with "cannot write 'FILE': "
+// Every failure throws PageAbort (WriteFailed) with "cannot write to 'FILE': "
 // and the system's reason, e.g. "No space left on device"; a target that
 // exists and is no regular file (a device, a FIFO, a folder) is refused.
 class AtomicFile {

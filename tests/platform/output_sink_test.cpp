@@ -174,10 +174,10 @@ TEST_F(OutputSinkTest, AFileThatCannotBeWrittenSaysWhy) {
   };
   const Case cases[] = {
       {"missing folder", folder_ / "absent" / "page.html",
-       "cannot write '" + (folder_ / "absent" / "page.html").string() + "': No such file or directory"},
-      {"FIFO", folder_ / "fifo", "cannot write '" + (folder_ / "fifo").string() + "': not a regular file"},
-      {"folder", folder_, "cannot write '" + folder_.string() + "': not a regular file"},
-      {"device", "/dev/null", "cannot write '/dev/null': not a regular file"},
+       "cannot write to '" + (folder_ / "absent" / "page.html").string() + "': No such file or directory"},
+      {"FIFO", folder_ / "fifo", "cannot write to '" + (folder_ / "fifo").string() + "': not a regular file"},
+      {"folder", folder_, "cannot write to '" + folder_.string() + "': not a regular file"},
+      {"device", "/dev/null", "cannot write to '/dev/null': not a regular file"},
   };
   for (const Case& c : cases) {
     const PageAbort abort = abortOf([&] { AtomicFile file(c.target); });
