@@ -60,6 +60,16 @@ class HostProgramTest : public ::testing::Test {
     return {readFile(site / "stdout.txt"), readFile(site / "stderr.txt"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
   }
 
+  // Runs a bash script in the site folder, in which the command HOST runs the host program;
+  // a host that blocks is stopped after 60 seconds.
+  HostRun shell(const std::string& script) const {
+    writeFile(site / "script.sh", "HOST() { timeout 60 " + shellQuoted(TAVRIN_HOST_PATH) + " \"$@\"; }\n" + script);
+    const std::string command =
+        "cd " + shellQuoted(site.string()) + " && bash script.sh </dev/null >stdout.txt 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    return {readFile(site / "stdout.txt"), readFile(site / "stderr.txt"), WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+  }
+
   fs::path site;
 };
 

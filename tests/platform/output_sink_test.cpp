@@ -15,6 +15,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/output_sink.h"
 #include "platform/page_abort.h"
+#include "support/scratch_folder.h"
 
 namespace tavrin::platform {
 namespace {
@@ -41,12 +42,6 @@ PageAbort abortOf(Action&& action) {
 
 class OutputSinkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("output-sink-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::vector<std::string> folderEntries() const {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
@@ -56,7 +51,8 @@ class OutputSinkTest : public ::testing::Test {
     return names;
   }
 
-  fs::path folder_;
+  test_support::ScratchFolder scratch_;
+  const fs::path& folder_ = scratch_.path();
 };
 
 TEST_F(OutputSinkTest, StreamsEveryPieceInOrderThroughAFixedBuffer) {

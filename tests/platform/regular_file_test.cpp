@@ -2,11 +2,11 @@
 #include "platform/regular_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_folder.h"
 #include "support/special_files.h"
 
 namespace tavrin::platform {
@@ -16,16 +16,9 @@ namespace fs = std::filesystem;
 
 class RegularFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("regular-file-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-    real_ = (folder_ / "menu.xml").string();
-    std::ofstream(real_, std::ios::binary) << "<TREE/>";
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path folder_;
-  std::string real_;
+  test_support::ScratchFolder scratch_;
+  const fs::path& folder_ = scratch_.path();
+  std::string real_ = scratch_.write("menu.xml", "<TREE/>");
 };
 
 TEST_F(RegularFileTest, ReadsARegularFileWhole) {
