@@ -3,14 +3,10 @@
 // Escape, and focus back at the item that opened a popup.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { useMenuPages, visibleMenus, landedPath, screenshot } = require('./support/harness');
+const { useMenuPages, visibleMenus, focusedTitle, walkKeys, landedPath, screenshot } = require('./support/harness');
 const { menuXml } = require('./support/menus');
 
 const pages = useMenuPages('keyboard');
-
-function focusedTitle(page) {
-  return page.evaluate(() => document.activeElement.textContent.trim());
-}
 
 test('the bar is one tab stop whose arrow keys rove across its cells and wrap', async () => {
   const page = await pages.openVariant('hover');
@@ -58,15 +54,12 @@ test('Down opens a popup at its first item; Right and Left walk nested popups; E
     { key: 'Escape', focused: 'Support', menus: [['Catalogue', 'Support']] },
     { key: 'Escape', focused: 'Products', menus: [] },
   ];
-  for (const step of steps) {
-    await page.keyboard.press(step.key);
-    assert.equal(await focusedTitle(page), step.focused, `focus after ${step.key}`);
-    assert.deepEqual(await visibleMenus(page), step.menus, `popups after ${step.key}`);
+  await walkKeys(page, steps, async (step) => {
     if (step.menus.length > 0) {
       assert.equal(await support.getAttribute('aria-expanded'), String(step.menus.length === 2), `Support expanded after ${step.key}`);
     }
     if (step.focused === 'Questions') await screenshot(page, 'keyboard-nested-open');
-  }
+  });
   assert.equal(await products.getAttribute('aria-expanded'), 'false');
 });
 

@@ -3,7 +3,7 @@
 // menu as a full-width panel, in which folders expand in place.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { useMenuPages, visibleMenus, screenshot, landedPath } = require('./support/harness');
+const { useMenuPages, visibleMenus, focusedTitle, screenshot, landedPath } = require('./support/harness');
 const { menuXml, links } = require('./support/menus');
 const { assertInsideViewport, reachableAtCentre } = require('./support/geometry');
 
@@ -85,13 +85,13 @@ test('keys: Tab walks the panel, Enter expands, Escape folds up and then closes 
   await page.keyboard.press('Enter');
   await page.keyboard.press('Tab');
   await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), 'Products');
+  assert.equal(await focusedTitle(page), 'Products');
   await page.keyboard.press('Enter');
   await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), 'Catalogue');
+  assert.equal(await focusedTitle(page), 'Catalogue');
   await page.keyboard.press('Escape');
   assert.deepEqual(await visibleMenus(page), []);
-  assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), 'Products');
+  assert.equal(await focusedTitle(page), 'Products');
   await page.keyboard.press('Escape');
   assert.equal(await toggle.getAttribute('aria-expanded'), 'false');
   assert.equal(await toggle.evaluate((element) => element === document.activeElement), true);

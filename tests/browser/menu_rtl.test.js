@@ -3,20 +3,16 @@
 // arrow keys follow what the eye sees.
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { test } = require('node:test');
-const { useMenuPages, visibleMenus, screenshot } = require('./support/harness');
-const { FIXTURES } = require('./support/pages');
 const path = require('node:path');
+const { test } = require('node:test');
+const { useMenuPages, focusedTitle, walkKeys, screenshot } = require('./support/harness');
+const { FIXTURES } = require('./support/pages');
 
 const pages = useMenuPages('rtl');
 const TEST_MENU = fs.readFileSync(path.join(FIXTURES, 'menu.xml'), 'utf8');
 
 function openRightToLeft(name, settings = {}) {
   return pages.openMenu(name, TEST_MENU, { settings, htmlAttributes: 'dir="rtl"' });
-}
-
-function focusedTitle(page) {
-  return page.evaluate(() => document.activeElement.textContent.trim());
 }
 
 // The first column of the chevron's transform: positive while it points right, negative pointing left.
@@ -52,11 +48,7 @@ test('ArrowLeft moves on along the bar and into nested popups, ArrowRight back',
     { key: 'ArrowRight', focused: 'Support', menus: [['Catalogue', 'Support']] },
     { key: 'ArrowRight', focused: 'Home', menus: [] },
   ];
-  for (const step of steps) {
-    await page.keyboard.press(step.key);
-    assert.equal(await focusedTitle(page), step.focused, `focus after ${step.key}`);
-    assert.deepEqual(await visibleMenus(page), step.menus, `popups after ${step.key}`);
-  }
+  await walkKeys(page, steps);
 });
 
 test('beside a vertical bar popups open to its left, and ArrowLeft opens them', async () => {

@@ -67,6 +67,22 @@ function visibleMenus(page) {
       .map((popup) => Array.from(popup.querySelectorAll(':scope > [role]:not([role="separator"], [data-tavrin-popup])'), (item) => item.textContent)));
 }
 
+// The title of the element that has the keyboard focus.
+function focusedTitle(page) {
+  return page.evaluate(() => document.activeElement.textContent.trim());
+}
+
+// Presses each step's key and checks where focus went and which popups show
+// ({ key, focused, menus }); check(step) adds what one test looks at besides.
+async function walkKeys(page, steps, check = async () => {}) {
+  for (const step of steps) {
+    await page.keyboard.press(step.key);
+    assert.equal(await focusedTitle(page), step.focused, `focus after ${step.key}`);
+    assert.deepEqual(await visibleMenus(page), step.menus, `popups after ${step.key}`);
+    await check(step);
+  }
+}
+
 async function screenshot(page, name) {
   await page.screenshot({ path: path.join(outputDir('screenshots'), `${name}.png`) });
 }
@@ -77,4 +93,4 @@ async function landedPath(page) {
   return page.textContent('#landed');
 }
 
-module.exports = { useMenuPages, visibleMenus, screenshot, landedPath };
+module.exports = { useMenuPages, visibleMenus, focusedTitle, walkKeys, screenshot, landedPath };
