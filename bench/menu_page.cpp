@@ -1,5 +1,7 @@
 #include "menu_page.h"
 
+#include <utility>
+
 #include "menudata/text_loaders.h"
 #include "menudata/xml_loaders.h"
 
@@ -10,8 +12,8 @@ constexpr const char* kInternetExplorerOnWindows = "Mozilla/4.0 (compatible; MSI
 
 }  // namespace
 
-MenuPage::MenuPage()
-    : page_(platform::makePage(sink_, {"/srv/site", "/default.asp"},
+MenuPage::MenuPage(std::string documentRoot)
+    : page_(platform::makePage(sink_, {std::move(documentRoot), "/default.asp"},
                                {{"HTTP_USER_AGENT", kInternetExplorerOnWindows}})) {}
 
 void MenuPage::load(MenuFormat format, std::string_view menu) {
@@ -24,6 +26,11 @@ void MenuPage::load(MenuFormat format, std::string_view menu) {
 
 std::size_t MenuPage::render(MenuFormat format, std::string_view menu) {
   load(format, menu);
+  return writeMenu();
+}
+
+std::size_t MenuPage::renderXmlFile(std::string_view virtualPath) {
+  menudata::loadXmlFile(data_, page_.server, virtualPath);
   return writeMenu();
 }
 

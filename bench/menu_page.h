@@ -3,6 +3,7 @@
 // settings and menu data, and a response that only counts what it receives.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "menudata/menu_data.h"
@@ -28,10 +29,13 @@ enum class MenuFormat { Xml, Text };
 
 class MenuPage {
  public:
-  MenuPage();
+  // `documentRoot` is where the page's virtual paths lead.
+  explicit MenuPage(std::string documentRoot = "/srv/site");
 
   // Load, insertJS and insertMenu; the bytes written.
   std::size_t render(MenuFormat format, std::string_view menu);
+  // The same, with loadDataFromXMLFile at `virtualPath`, as a typical page does.
+  std::size_t renderXmlFile(std::string_view virtualPath);
   // Only the loader, for telling loading and writing apart.
   void load(MenuFormat format, std::string_view menu);
 

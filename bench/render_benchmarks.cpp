@@ -3,7 +3,10 @@
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -59,11 +62,30 @@ void expatParse(benchmark::State& state, const std::string& xml) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(xml.size()));
 }
 
+// A folder of its own for the menu files that pages load, removed at exit.
+const std::filesystem::path& siteFolder() {
+  static const struct Site {
+    std::filesystem::path path;
+    Site() {
+      std::string pattern = (std::filesystem::temp_directory_path() / "tavrin-bench-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for the menu files");
+      path = pattern;
+    }
+    ~Site() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } site;
+  return site.path;
+}
+
+// As a site serves it: the menu is a file, loaded by every page.
 void BM_TypicalPage(benchmark::State& state) {
   const std::string& xml = typicalMenu();
-  MenuPage page;
+  std::ofstream(siteFolder() / "menu.xml", std::ios::binary) << xml;
+  MenuPage page(siteFolder().string());
   std::size_t written = 0;
-  for (auto _ : state) written = page.render(MenuFormat::Xml, xml);
+  for (auto _ : state) written = page.renderXmlFile("/menu.xml");
   countSizes(state, typicalPageShape().items, xml.size(), written);
   state.counters["pages_per_second"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -49,7 +49,7 @@ TEST(XmlDeepDocument, AMillionLevelsParseWalkReadWriteAndFreeWithoutRecursion) {
   runWithStack(kSmallStack, [&] {
     auto tree = std::make_unique<xml::Tree>();
     ASSERT_TRUE(xml::parse(*tree, markup, xml::SourceEncoding::Utf8));
-    EXPECT_EQ(tree->nodeCount(), kDepth + 2);
+    EXPECT_EQ(tree->nodeCount(), kDepth + 1);  // the innermost element holds its text
 
     std::size_t levels = 0;
     NodeId node = tree->documentElement();

@@ -188,7 +188,7 @@ TEST(XmlParser, ParsesAFileAndRefusesWhatIsNoReadableFile) {
   for (int i = 0; i < 20000; ++i) large += "<b>text</b>\n";
   large += "</a>";
   ASSERT_TRUE(xml::parseFile(tree, folder.write("large.xml", large)));
-  EXPECT_EQ(tree.nodeCount(), 1u + 1u + 2u * 20000u);
+  EXPECT_EQ(tree.nodeCount(), 1u + 1u + 20000u);  // each <b> holds its text
   EXPECT_EQ(markupOf(tree).size(), large.size() - 20000u);
 
   const std::string refused[] = {

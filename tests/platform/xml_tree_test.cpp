@@ -179,6 +179,64 @@ TEST(XmlTreeBuild, SetTextReplacesTheContentWithOneTextNode) {
   EXPECT_EQ(raisedBy([&] { tree.setText(kDocumentNode, "x"); }).number, errnum::kXmlBadNode);
 }
 
+// An element's lone text is kept inside the element, yet it must act as a
+// node of its own through every read and every change.
+TEST(XmlTreeBuild, ALoneTextIsANodeOfItsOwnThroughEveryChange) {
+  {
+    xml::Tree tree = parsedTree("<a><b>one</b><d/></a>");
+    const NodeId b = tree.firstChildElement(tree.documentElement(), "b");
+    const NodeId text = tree.firstChild(b);
+    EXPECT_EQ(tree.type(text), xml::NodeType::Text);
+    EXPECT_EQ(tree.value(text), "one");
+    EXPECT_EQ(tree.name(text), "");
+    EXPECT_EQ(tree.parent(text), b);
+    EXPECT_EQ(tree.lastChild(b), text);
+    EXPECT_EQ(tree.firstChild(text), kNoNode);
+    EXPECT_EQ(tree.nextSibling(text), kNoNode);
+    EXPECT_EQ(tree.firstChildElement(b, "b"), kNoNode);
+
+    const NodeId c = tree.createElement("c");
+    tree.appendChild(b, c);
+    EXPECT_EQ(markupOf(tree), "<a><b>one<c/></b><d/></a>");
+    EXPECT_EQ(tree.value(text), "one");
+    EXPECT_EQ(tree.nextSibling(text), c);
+    tree.setText(text, "two");
+    EXPECT_EQ(markupOf(tree), "<a><b>two<c/></b><d/></a>");
+  }
+  {
+    xml::Tree tree = parsedTree("<a><b>one</b><d/></a>");
+    const NodeId b = tree.firstChildElement(tree.documentElement(), "b");
+    const NodeId d = tree.firstChildElement(tree.documentElement(), "d");
+    const NodeId text = tree.firstChild(b);
+    tree.appendChild(d, text);
+    EXPECT_EQ(markupOf(tree), "<a><b/><d>one</d></a>");
+    EXPECT_EQ(tree.parent(text), d);
+    EXPECT_EQ(tree.text(b), "");
+  }
+  {
+    xml::Tree tree = parsedTree("<a><b>one</b></a>");
+    const NodeId b = tree.firstChildElement(tree.documentElement(), "b");
+    const NodeId text = tree.firstChild(b);
+    tree.setText(b, "new");
+    EXPECT_EQ(markupOf(tree), "<a><b>new</b></a>");
+    EXPECT_EQ(tree.parent(text), kNoNode);  // detached, as any replaced child
+    EXPECT_EQ(tree.value(text), "one");
+    EXPECT_EQ(tree.text(tree.firstChild(b)), "new");
+    const NodeId a = tree.documentElement();
+    EXPECT_EQ(errorNumberOf([&] { tree.type(a | 0x80000000u); }), errnum::kXmlBadNode);
+  }
+  for (const std::size_t length : {254u, 255u, 70000u}) {  // around the longest length kept in one byte
+    const std::string data(length, 'x');
+    const std::string markup = "<a><b>" + data + "</b>" + data + "<!--" + data + "--></a>";
+    xml::Tree tree;
+    ASSERT_TRUE(xml::parse(tree, markup, xml::SourceEncoding::Utf8, 7));
+    const NodeId b = tree.firstChildElement(tree.documentElement(), "b");
+    EXPECT_EQ(tree.value(tree.firstChild(b)), data) << length;
+    EXPECT_EQ(tree.value(tree.nextSibling(b)), data) << length;
+    EXPECT_EQ(markupOf(tree), markup) << length;
+  }
+}
+
 TEST(XmlTreeMarkup, WritesWhatParsesBackToTheSameTree) {
   const std::string_view documents[] = {
       "<a/>",

@@ -1,10 +1,10 @@
 #include "platform/xml/tree.h"
 
+#include <cstring>
 #include <limits>
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/fnv1a.h"
 #include "platform/xml/name.h"
 
 namespace tavrin::platform::xml {
@@ -21,8 +21,39 @@ bool isCharacterData(NodeType type) {
 
 bool canHoldChildren(NodeType type) { return type == NodeType::Document || type == NodeType::Element; }
 
+// FNV-1a, fed one byte at a time.
+class NameHash {
+ public:
+  void add(char c) {
+    value_ ^= static_cast<unsigned char>(c);
+    value_ *= 1099511628211ull;
+  }
+  std::size_t value() const { return static_cast<std::size_t>(value_); }
+
+ private:
+  std::uint64_t value_ = 14695981039346656037ull;
+};
+
+std::size_t nameHash(std::string_view name) {
+  NameHash hash;
+  for (char c : name) hash.add(c);
+  return hash.value();
+}
+
 constexpr std::size_t kInitialNameTableSize = 64;
 constexpr std::size_t kLargestNameId = (std::size_t{1} << 24) - 1;
+
+// The id of an element's held text: the element's id with this bit set. Arena
+// ids stay below it.
+constexpr NodeId kHeldTextBit = NodeId{1} << 31;
+
+// A value's length stands before it: in one byte up to 254, else 255 and four bytes.
+constexpr unsigned char kLongValue = 255;
+constexpr std::size_t kLongLengthBytes = 4;
+
+std::uint32_t headOf(NodeType type, Tree::NameId name) {
+  return static_cast<std::uint32_t>(type) | (static_cast<std::uint32_t>(name) << 8);
+}
 
 }  // namespace
 
@@ -33,9 +64,10 @@ void Tree::clear() {
   names_ = {};
   nameSlots_ = {NameSlot{}};
   nameTable_ = {};
-  values_ = {};
+  values_ = std::string(1, '\0');
   pendingStart_ = 0;
-  nodes_.push_back(Node{.type = NodeType::Document});
+  pending_ = false;
+  nodes_.push_back(Node{.head = headOf(NodeType::Document, NameId::None)});
 }
 
 void Tree::reserve(std::size_t nodes, std::size_t valueBytes) {
@@ -52,23 +84,79 @@ void Tree::raiseUnknownNode(NodeId id) {
   raiseXml(errnum::kXmlBadNode, "The node does not belong to this document");
 }
 
-NodeType Tree::type(NodeId id) const { return node(id).type; }
-
-std::string_view Tree::name(NodeId id) const { return nameAt(node(id).name); }
-
-std::string_view Tree::value(NodeId id) const {
-  const Node& n = node(id);
-  return std::string_view(values_).substr(n.valueOffset, n.valueLength);
+NodeId Tree::resolve(NodeId id, bool& held) const {
+  held = false;
+  if (id == kNoNode || (id & kHeldTextBit) == 0) {
+    node(id);
+    return id;
+  }
+  const NodeId element = id & ~kHeldTextBit;
+  if (element < nodes_.size()) {
+    const Node& e = nodes_[element];
+    if (e.has(kHeldTextMoved)) return e.value;
+    if (e.has(kHoldsText)) {
+      held = true;
+      return element;
+    }
+  }
+  raiseUnknownNode(id);
 }
 
-NodeId Tree::parent(NodeId id) const { return node(id).parent; }
-NodeId Tree::firstChild(NodeId id) const { return node(id).firstChild; }
-NodeId Tree::lastChild(NodeId id) const { return node(id).lastChild; }
-NodeId Tree::nextSibling(NodeId id) const { return node(id).nextSibling; }
+NodeType Tree::type(NodeId id) const {
+  bool held;
+  const NodeId n = resolve(id, held);
+  return held ? NodeType::Text : nodes_[n].type();
+}
+
+std::string_view Tree::name(NodeId id) const {
+  bool held;
+  const NodeId n = resolve(id, held);
+  return held ? std::string_view() : nameAt(nodes_[n].name());
+}
+
+std::string_view Tree::value(NodeId id) const {
+  bool held;
+  const Node& n = nodes_[resolve(id, held)];
+  return held || isCharacterData(n.type()) ? valueAt(n.value) : std::string_view();
+}
+
+NodeId Tree::parent(NodeId id) const {
+  bool held;
+  const NodeId n = resolve(id, held);
+  return held ? n : nodes_[n].parent;
+}
+
+NodeId Tree::firstChild(NodeId id) const {
+  bool held;
+  const NodeId n = resolve(id, held);
+  if (held) return kNoNode;
+  return nodes_[n].has(kHoldsText) ? n | kHeldTextBit : nodes_[n].firstChild;
+}
+
+NodeId Tree::lastChild(NodeId id) const {
+  bool held;
+  const NodeId n = resolve(id, held);
+  if (held) return kNoNode;
+  const Node& p = nodes_[n];
+  if (p.has(kHoldsText)) return n | kHeldTextBit;
+  return p.firstChild == kNoNode ? kNoNode : nodes_[p.firstChild].previousSibling;
+}
+
+NodeId Tree::nextSibling(NodeId id) const {
+  bool held;
+  const NodeId n = resolve(id, held);
+  return held ? kNoNode : nodes_[n].nextSibling;
+}
+
+NodeId Tree::firstChildNode(NodeId id) const {
+  bool held;
+  const NodeId n = resolve(id, held);
+  return held ? kNoNode : nodes_[n].firstChild;
+}
 
 NodeId Tree::documentElement() const {
   for (NodeId child = nodes_[kDocumentNode].firstChild; child != kNoNode; child = nodes_[child].nextSibling) {
-    if (nodes_[child].type == NodeType::Element) return child;
+    if (nodes_[child].type() == NodeType::Element) return child;
   }
   return kNoNode;
 }
@@ -78,39 +166,42 @@ NodeId Tree::firstChildElement(NodeId id, std::string_view wanted) const {
 }
 
 NodeId Tree::firstChildElement(NodeId id, NameId wanted) const {
-  const NodeId first = node(id).firstChild;
+  const NodeId first = firstChildNode(id);
   if (wanted == NameId::None) return kNoNode;
+  const std::uint32_t head = headOf(NodeType::Element, wanted);
   for (NodeId child = first; child != kNoNode; child = nodes_[child].nextSibling) {
-    const Node& n = nodes_[child];
-    if (n.name == wanted && n.type == NodeType::Element) return child;
+    // The flags say nothing of the name or the type.
+    if ((nodes_[child].head & ~(kHoldsText | kHeldTextMoved)) == head) return child;
   }
   return kNoNode;
 }
 
 void Tree::appendText(NodeId id, std::string& out) const {
   const std::size_t start = out.size();
-  const auto add = [&](const Node& n) {
-    std::string_view piece = std::string_view(values_).substr(n.valueOffset, n.valueLength);
+  const auto add = [&](std::uint32_t value) {
+    std::string_view piece = valueAt(value);
     if (out.size() == start) {
       while (!piece.empty() && isXmlWhiteSpace(piece.front())) piece.remove_prefix(1);
     }
     out.append(piece);
   };
-  const Node& top = node(id);
-  if (isCharacterData(top.type)) {
-    add(top);
+  bool held;
+  const NodeId topId = resolve(id, held);
+  const Node& top = nodes_[topId];
+  if (held || isCharacterData(top.type()) || top.has(kHoldsText)) {
+    add(top.value);
   } else {
     // Pre-order walk over the parent links, so depth costs no stack.
     NodeId current = top.firstChild;
     while (current != kNoNode) {
       const Node& n = nodes_[current];
-      if (n.type == NodeType::Text || n.type == NodeType::CData) add(n);
+      if (n.type() == NodeType::Text || n.type() == NodeType::CData || n.has(kHoldsText)) add(n.value);
       if (n.firstChild != kNoNode) {
         current = n.firstChild;
         continue;
       }
-      while (current != id && nodes_[current].nextSibling == kNoNode) current = nodes_[current].parent;
-      current = current == id ? kNoNode : nodes_[current].nextSibling;
+      while (current != topId && nodes_[current].nextSibling == kNoNode) current = nodes_[current].parent;
+      current = current == topId ? kNoNode : nodes_[current].nextSibling;
     }
   }
   std::size_t end = out.size();
@@ -125,8 +216,8 @@ std::string Tree::text(NodeId id) const {
 }
 
 NodeId Tree::addNode(NodeType type, NameId nodeName) {
-  if (nodes_.size() >= kNoNode) raiseXml(errnum::kXmlBadNode, "The document cannot hold more nodes");
-  nodes_.push_back(Node{.type = type, .name = nodeName});
+  if (nodes_.size() >= kHeldTextBit) raiseXml(errnum::kXmlBadNode, "The document cannot hold more nodes");
+  nodes_.push_back(Node{.head = headOf(type, nodeName)});
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
@@ -136,7 +227,7 @@ std::string_view Tree::nameAt(NameId id) const {
 }
 
 Tree::NameId Tree::intern(std::string_view nodeName) {
-  return nodeName.empty() ? NameId::None : intern(nodeName, fnv1a(nodeName));
+  return nodeName.empty() ? NameId::None : intern(nodeName, nameHash(nodeName));
 }
 
 Tree::NameId Tree::intern(std::string_view nodeName, std::size_t hash) {
@@ -163,7 +254,7 @@ Tree::NameId Tree::intern(std::string_view nodeName, std::size_t hash) {
 Tree::NameId Tree::findName(std::string_view wanted) const {
   if (wanted.empty() || nameTable_.empty()) return NameId::None;
   const std::size_t mask = nameTable_.size() - 1;
-  for (std::size_t index = fnv1a(wanted) & mask; nameTable_[index] != NameId::None; index = (index + 1) & mask) {
+  for (std::size_t index = nameHash(wanted) & mask; nameTable_[index] != NameId::None; index = (index + 1) & mask) {
     if (nameAt(nameTable_[index]) == wanted) return nameTable_[index];
   }
   return NameId::None;
@@ -174,18 +265,59 @@ void Tree::growNameTable() {
   const std::size_t mask = nameTable_.size() - 1;
   for (std::size_t slot = 1; slot < nameSlots_.size(); ++slot) {
     const auto id = static_cast<NameId>(slot);
-    std::size_t index = fnv1a(nameAt(id)) & mask;
+    std::size_t index = nameHash(nameAt(id)) & mask;
     while (nameTable_[index] != NameId::None) index = (index + 1) & mask;
     nameTable_[index] = id;
   }
 }
 
-void Tree::setValue(Node& n, std::size_t offset, std::size_t length) {
-  if (offset + length > std::numeric_limits<std::uint32_t>::max()) {
+std::string_view Tree::valueAt(std::uint32_t offset) const {
+  const auto lead = static_cast<unsigned char>(values_[offset]);
+  if (lead != kLongValue) return std::string_view(values_).substr(offset + 1, lead);
+  std::uint32_t length;
+  std::memcpy(&length, values_.data() + offset + 1, sizeof length);
+  return std::string_view(values_).substr(offset + 1 + kLongLengthBytes, length);
+}
+
+std::uint32_t Tree::storeValue(std::string_view data) {
+  appendPendingValue(data);
+  return finishPendingValue();
+}
+
+void Tree::appendPendingValue(std::string_view piece) {
+  if (!pending_) {
+    pendingStart_ = values_.size();
+    values_.push_back('\0');
+    pending_ = true;
+  }
+  values_.append(piece);
+}
+
+void Tree::dropPendingValue() {
+  if (!pending_) return;
+  values_.resize(pendingStart_);
+  pending_ = false;
+}
+
+std::uint32_t Tree::finishPendingValue() {
+  if (!pending_) return 0;  // the empty value
+  const std::size_t length = values_.size() - pendingStart_ - 1;
+  // The character data of one node lies within 32-bit offsets.
+  if (values_.size() + kLongLengthBytes > std::numeric_limits<std::uint32_t>::max()) {
+    dropPendingValue();
     raiseXml(errnum::kXmlBadNode, "The document is too large: its character data exceed 4 GiB");
   }
-  n.valueOffset = static_cast<std::uint32_t>(offset);
-  n.valueLength = static_cast<std::uint32_t>(length);
+  if (length < kLongValue) {
+    values_[pendingStart_] = static_cast<char>(length);
+  } else {
+    values_[pendingStart_] = static_cast<char>(kLongValue);
+    const auto longLength = static_cast<std::uint32_t>(length);
+    char bytes[kLongLengthBytes];
+    std::memcpy(bytes, &longLength, sizeof bytes);
+    values_.insert(pendingStart_ + 1, bytes, sizeof bytes);
+  }
+  pending_ = false;
+  return static_cast<std::uint32_t>(pendingStart_);
 }
 
 NodeId Tree::createElement(std::string_view elementName) {
@@ -197,13 +329,14 @@ NodeId Tree::createElement(std::string_view elementName) {
 
 NodeId Tree::createCharacterData(NodeType type, std::string_view data, std::string_view target) {
   if (!isCharacterData(type)) raiseXml(errnum::kXmlBadNode, "Only character data can be created from a value");
-  appendPendingValue(data);
-  return commitPendingValue(kNoNode, type, target);
+  const NodeId created = addNode(type, intern(target));
+  nodes_[created].value = storeValue(data);
+  return created;
 }
 
 NodeId Tree::appendParsedElement(NodeId parentId, const char* elementName) {
   // One pass over the name finds both its length and its hash.
-  Fnv1a hash;
+  NameHash hash;
   std::size_t length = 0;
   for (; elementName[length] != '\0'; ++length) hash.add(elementName[length]);
   const NodeId element = addNode(NodeType::Element, intern(std::string_view(elementName, length), hash.value()));
@@ -212,27 +345,50 @@ NodeId Tree::appendParsedElement(NodeId parentId, const char* elementName) {
 }
 
 NodeId Tree::commitPendingValue(NodeId parentId, NodeType type, std::string_view target) {
+  if (type == NodeType::Text && parentId != kNoNode) {
+    Node& p = nodes_[parentId];
+    if (p.type() == NodeType::Element && p.firstChild == kNoNode && !p.has(kHoldsText | kHeldTextMoved)) {
+      p.value = finishPendingValue();
+      p.head |= kHoldsText;
+      return parentId | kHeldTextBit;
+    }
+  }
   const NodeId created = addNode(type, intern(target));
-  setValue(nodes_[created], pendingStart_, values_.size() - pendingStart_);
-  pendingStart_ = values_.size();
+  nodes_[created].value = finishPendingValue();
   if (parentId != kNoNode) link(parentId, created);
   return created;
 }
 
+NodeId Tree::release(NodeId element) {
+  const NodeId text = addNode(NodeType::Text, NameId::None);
+  Node& e = nodes_[element];
+  nodes_[text].value = e.value;
+  e.value = text;
+  e.head = (e.head & ~kHoldsText) | kHeldTextMoved;
+  link(element, text);
+  return text;
+}
+
 void Tree::appendChild(NodeId parentId, NodeId child) {
-  const Node& p = node(parentId);
-  const Node& c = node(child);
-  if (child == kDocumentNode) raiseXml(errnum::kXmlBadNode, "The document node cannot be appended to a node");
-  if (!canHoldChildren(p.type)) raiseXml(errnum::kXmlBadNode, "Only an element or the document can hold children");
-  if (parentId == kDocumentNode && c.type == NodeType::Element) {
-    const NodeId root = documentElement();
-    if (root != kNoNode && root != child) raiseXml(errnum::kXmlSecondRoot, "The document already has a root element");
+  bool parentHeld;
+  bool childHeld;
+  const NodeId p = resolve(parentId, parentHeld);
+  NodeId c = resolve(child, childHeld);
+  if (c == kDocumentNode) raiseXml(errnum::kXmlBadNode, "The document node cannot be appended to a node");
+  if (parentHeld || !canHoldChildren(nodes_[p].type())) {
+    raiseXml(errnum::kXmlBadNode, "Only an element or the document can hold children");
   }
-  if (isSelfOrAncestor(child, parentId)) {
+  const NodeType childType = childHeld ? NodeType::Text : nodes_[c].type();
+  if (p == kDocumentNode && childType == NodeType::Element) {
+    const NodeId root = documentElement();
+    if (root != kNoNode && root != c) raiseXml(errnum::kXmlSecondRoot, "The document already has a root element");
+  }
+  if (!childHeld && isSelfOrAncestor(c, p)) {
     raiseXml(errnum::kXmlBadNode, "A node cannot be appended to itself or to its own descendant");
   }
-  unlink(child);
-  link(parentId, child);
+  if (childHeld) c = release(c);
+  unlink(c);
+  link(p, c);
 }
 
 bool Tree::isSelfOrAncestor(NodeId candidate, NodeId id) const {
@@ -246,55 +402,59 @@ bool Tree::isSelfOrAncestor(NodeId candidate, NodeId id) const {
 }
 
 void Tree::link(NodeId parentId, NodeId child) {
+  if (nodes_[parentId].has(kHoldsText)) release(parentId);
   Node& p = nodes_[parentId];
   Node& c = nodes_[child];
   c.parent = parentId;
-  c.previousSibling = p.lastChild;
   c.nextSibling = kNoNode;
-  if (p.lastChild == kNoNode) {
+  if (p.firstChild == kNoNode) {
     p.firstChild = child;
-  } else {
-    nodes_[p.lastChild].nextSibling = child;
+    c.previousSibling = child;
+    return;
   }
-  p.lastChild = child;
+  Node& first = nodes_[p.firstChild];
+  const NodeId last = first.previousSibling;
+  nodes_[last].nextSibling = child;
+  c.previousSibling = last;
+  first.previousSibling = child;
 }
 
 void Tree::unlink(NodeId child) {
   Node& c = nodes_[child];
   if (c.parent == kNoNode) return;
   Node& p = nodes_[c.parent];
-  if (c.previousSibling == kNoNode) {
-    p.firstChild = c.nextSibling;
+  const NodeId next = c.nextSibling;
+  const NodeId previous = c.previousSibling;  // the last child when `child` is the first
+  if (p.firstChild == child) {
+    p.firstChild = next;
+    if (next != kNoNode) nodes_[next].previousSibling = previous;
   } else {
-    nodes_[c.previousSibling].nextSibling = c.nextSibling;
-  }
-  if (c.nextSibling == kNoNode) {
-    p.lastChild = c.previousSibling;
-  } else {
-    nodes_[c.nextSibling].previousSibling = c.previousSibling;
+    nodes_[previous].nextSibling = next;
+    nodes_[next != kNoNode ? next : p.firstChild].previousSibling = previous;
   }
   c.parent = c.previousSibling = c.nextSibling = kNoNode;
 }
 
 void Tree::removeChildren(NodeId parentId) {
   // The old children stay in the arena, detached, for node objects that still refer to them.
+  if (nodes_[parentId].has(kHoldsText)) release(parentId);
   while (nodes_[parentId].firstChild != kNoNode) unlink(nodes_[parentId].firstChild);
 }
 
 void Tree::setText(NodeId id, std::string_view newText) {
-  const NodeType nodeType = node(id).type;
+  bool held;
+  NodeId n = resolve(id, held);
+  if (held) n = release(n);
+  const NodeType nodeType = nodes_[n].type();
   if (isCharacterData(nodeType)) {
-    const std::size_t offset = values_.size();
-    values_.append(newText);
-    pendingStart_ = values_.size();
-    setValue(nodes_[id], offset, newText.size());
+    nodes_[n].value = storeValue(newText);
     return;
   }
   if (nodeType == NodeType::Document) raiseXml(errnum::kXmlBadNode, "The text of the document node cannot be set");
-  removeChildren(id);
+  removeChildren(n);
   if (!newText.empty()) {
     appendPendingValue(newText);
-    commitPendingValue(id, NodeType::Text);
+    commitPendingValue(n, NodeType::Text);
   }
 }
 

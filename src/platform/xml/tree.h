@@ -22,6 +22,11 @@ constexpr bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\
 // Every accessor taking a NodeId raises "Object required" for kNoNode, as a
 // member call on Nothing would, and an AutomationError for an id the tree
 // never handed out.
+//
+// An element whose only child is a text node holds that text itself, as most
+// elements of a menu do; the text node has an id of its own all the same
+// (the element's id with the top bit set), and becomes a node in the arena as
+// soon as anything changes the element or the text.
 class Tree {
  public:
   Tree();
@@ -57,9 +62,9 @@ class Tree {
   // as long as visit returns true.
   template <class Visit>
   void forEachChildElement(NodeId id, Visit&& visit) const {
-    for (NodeId child = node(id).firstChild; child != kNoNode; child = nodes_[child].nextSibling) {
+    for (NodeId child = firstChildNode(id); child != kNoNode; child = nodes_[child].nextSibling) {
       const Node& n = nodes_[child];
-      if (n.type == NodeType::Element && !visit(child, static_cast<NameId>(n.name))) return;
+      if (n.type() == NodeType::Element && !visit(child, n.name())) return;
     }
   }
 
@@ -86,9 +91,9 @@ class Tree {
   // piece straight into the pool, then either becomes one node or is dropped;
   // nothing else may build while a value is pending.
   NodeId appendParsedElement(NodeId parent, const char* name);  // NUL-terminated, already checked
-  void appendPendingValue(std::string_view piece) { values_.append(piece); }
+  void appendPendingValue(std::string_view piece);
   NodeId commitPendingValue(NodeId parent, NodeType type, std::string_view target = {});
-  void dropPendingValue() { values_.resize(pendingStart_); }
+  void dropPendingValue();
 
   // Room for that many more nodes and bytes of character data, so a parse of
   // known size grows its arena once. Only a hint: memory that cannot be had
@@ -98,20 +103,27 @@ class Tree {
   std::size_t nodeCount() const { return nodes_.size(); }
 
  private:
-  // 32 bytes: a menu of a million items is five million nodes, each written
-  // once into fresh memory, so every byte counts. The name shares a word
-  // with the type, which leaves room for 2^24 - 1 distinct names.
+  // 24 bytes: a menu of a million items is three million nodes, each written
+  // once into fresh memory, so every byte counts. The type, two flags and the
+  // name share the first word, which leaves room for 2^24 - 1 distinct names.
+  // Siblings are linked forwards, and backwards in a ring: the first child's
+  // previous sibling is the last child, so appending and unlinking stay O(1).
   struct Node {
-    NodeType type : 8;
-    NameId name : 24 = NameId::None;
+    std::uint32_t head = 0;  // type in bits 0-3, kHolds* flags in 4-5, name in 8-31
     NodeId parent = kNoNode;
-    NodeId previousSibling = kNoNode;
-    NodeId nextSibling = kNoNode;
     NodeId firstChild = kNoNode;
-    NodeId lastChild = kNoNode;
-    std::uint32_t valueOffset = 0;
-    std::uint32_t valueLength = 0;
+    NodeId nextSibling = kNoNode;
+    NodeId previousSibling = kNoNode;
+    // Character data: where its value lies in values_. An element that
+    // holds its text: the same; once that text became a node: the node.
+    std::uint32_t value = 0;
+
+    NodeType type() const { return static_cast<NodeType>(head & 0xFu); }
+    NameId name() const { return static_cast<NameId>(head >> 8); }
+    bool has(std::uint32_t flag) const { return (head & flag) != 0; }
   };
+  static constexpr std::uint32_t kHoldsText = 1u << 4;
+  static constexpr std::uint32_t kHeldTextMoved = 1u << 5;
 
   // Where an interned name lies in names_.
   struct NameSlot {
@@ -124,8 +136,18 @@ class Tree {
   NameId intern(std::string_view name, std::size_t hash);
   void growNameTable();
   std::string_view nameAt(NameId id) const;
-  // The character data of one node lies within 32-bit offsets.
-  void setValue(Node& n, std::size_t offset, std::size_t length);
+  // Values are stored with their length in front: one byte below 255, else
+  // 255 and four bytes.
+  std::uint32_t storeValue(std::string_view data);
+  std::string_view valueAt(std::uint32_t offset) const;
+  std::uint32_t finishPendingValue();
+  // The node of an id, with held texts as nodes of their own: a held text
+  // that became a node is that node; one still held is reported by `held`.
+  NodeId resolve(NodeId id, bool& held) const;
+  // Makes the held text of `element` a node of its own and returns its id.
+  NodeId release(NodeId element);
+  // The first child in the arena: none for a held text and for an element holding one.
+  NodeId firstChildNode(NodeId id) const;
   bool isSelfOrAncestor(NodeId candidate, NodeId node) const;
   void link(NodeId parent, NodeId child);
   void unlink(NodeId child);
@@ -143,8 +165,9 @@ class Tree {
   std::string names_;                // element names and targets, each distinct one once
   std::vector<NameSlot> nameSlots_;  // by NameId; slot 0 is the empty name, None
   std::vector<NameId> nameTable_;    // open addressing over nameSlots_, a power of two long; None is free
-  std::string values_;               // character data, end to end
-  std::size_t pendingStart_ = 0;     // where the value being streamed in begins
+  std::string values_;               // character data, end to end; offset 0 is the empty value
+  std::size_t pendingStart_ = 0;     // where the value being streamed in begins, its length byte included
+  bool pending_ = false;             // a value is being streamed in
 };
 
 }  // namespace tavrin::platform::xml
