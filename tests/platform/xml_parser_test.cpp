@@ -1,6 +1,7 @@
 #include "platform/xml/parser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/scratch_folder.h"
 #include "xml_test_support.h"
@@ -197,11 +198,15 @@ TEST(XmlParser, ParsesAFileAndRefusesWhatIsNoReadableFile) {
       folder.write("empty.xml", ""),
       folder.write("broken.xml", "<TREE>"),
       "/dev/zero",
+      (folder.path() / "menu.xml").string() + std::string("\0.bak", 5),  // names no file, not menu.xml
   };
   for (const std::string& path : refused) {
     EXPECT_FALSE(xml::parseFile(tree, path)) << path;
     EXPECT_EQ(tree.nodeCount(), 1u) << path;
   }
+  const std::string fifo = (folder.path() / "menu.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(xml::parseFile(tree, fifo));  // at once, without waiting for a writer
 }
 
 }  // namespace

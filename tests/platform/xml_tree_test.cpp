@@ -223,7 +223,7 @@ TEST(XmlTreeBuild, ALoneTextIsANodeOfItsOwnThroughEveryChange) {
     EXPECT_EQ(tree.value(text), "one");
     EXPECT_EQ(tree.text(tree.firstChild(b)), "new");
     const NodeId a = tree.documentElement();
-    EXPECT_EQ(errorNumberOf([&] { tree.type(a | 0x80000000u); }), errnum::kXmlBadNode);
+    EXPECT_EQ(raisedBy([&] { tree.type(a | 0x80000000u); }).number, errnum::kXmlBadNode);
   }
   for (const std::size_t length : {254u, 255u, 70000u}) {  // around the longest length kept in one byte
     const std::string data(length, 'x');

@@ -32,7 +32,7 @@ int XMLCALL describeUnknownEncoding(void*, const XML_Char* name, XML_Encoding* i
 
 // Expat takes lengths as int.
 constexpr std::size_t kLargestExpatPiece = std::size_t{1} << 30;
-constexpr std::size_t kFilePieceSize = std::size_t{64} << 10;
+constexpr int kFilePieceSize = 64 << 10;
 
 // Menu documents hold a node for every 10 to 20 bytes and about a third of
 // their bytes as character data; reserving a little above that spares the
@@ -217,6 +217,25 @@ struct Parser::State {
     return true;
   }
 
+  bool parseFile(int descriptor, std::error_code& error) {
+    if (failed || finished) return false;
+    while (!finished) {
+      void* buffer = XML_GetBuffer(expat, kFilePieceSize);
+      if (buffer == nullptr) {
+        failWithExpatError();
+        return false;
+      }
+      const std::size_t count = readSome(descriptor, static_cast<char*>(buffer), kFilePieceSize, error);
+      if (error) return false;
+      finished = count == 0;
+      if (XML_ParseBuffer(expat, static_cast<int>(count), finished ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+        failWithExpatError();
+        return false;
+      }
+    }
+    return true;
+  }
+
   void failWithExpatError() {
     const XML_Error code = XML_GetErrorCode(expat);
     const bool byHandler = code == XML_ERROR_ABORTED && handlerError;
@@ -230,6 +249,8 @@ Parser::Parser(Tree& tree, SourceEncoding encoding) : state_(std::make_unique<St
 Parser::~Parser() = default;
 
 bool Parser::feed(std::string_view piece) { return state_->parse(piece.data(), piece.size(), false); }
+
+bool Parser::feedFile(int descriptor, std::error_code& error) { return state_->parseFile(descriptor, error); }
 
 ParseResult Parser::finish() {
   state_->parse(nullptr, 0, true);
@@ -259,6 +280,17 @@ ParseResult parse(Tree& tree, std::string_view input, SourceEncoding encoding, s
   return parser.finish();
 }
 
+ParseResult parseFile(Tree& tree, int descriptor, std::uintmax_t size, const std::string& path) {
+  Parser parser(tree, SourceEncoding::Detect);
+  reserveFor(tree, size);
+  std::error_code error;
+  if (!parser.feedFile(descriptor, error) && error) {
+    tree.clear();
+    return {.description = "The file \"" + path + "\" cannot be read: " + error.message()};
+  }
+  return parser.finish();
+}
+
 ParseResult parseFile(Tree& tree, const std::string& path) {
   // Only a regular file: a device or a pipe could feed the parser forever or block it.
   const RegularFile file = openRegularFile(path);
@@ -266,20 +298,9 @@ ParseResult parseFile(Tree& tree, const std::string& path) {
     tree.clear();
     return {.description = "The file \"" + path + "\" cannot be opened: " + file.error.message()};
   }
-  Parser parser(tree, SourceEncoding::Detect);
-  if (struct stat status{}; ::fstat(file.descriptor.get(), &status) == 0)
-    reserveFor(tree, static_cast<std::uintmax_t>(status.st_size));
-  std::string buffer(kFilePieceSize, '\0');
-  std::error_code error;
-  for (;;) {
-    const std::size_t count = readSome(file.descriptor.get(), buffer.data(), buffer.size(), error);
-    if (count == 0 || !parser.feed(std::string_view(buffer).substr(0, count))) break;
-  }
-  if (error) {
-    tree.clear();
-    return {.description = "The file \"" + path + "\" cannot be read: " + error.message()};
-  }
-  return parser.finish();
+  struct stat status {};
+  const auto size = ::fstat(file.descriptor.get(), &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+  return parseFile(tree, file.descriptor.get(), size, path);
 }
 
 }  // namespace tavrin::platform::xml

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/xml/tree.h"
 
@@ -45,6 +46,10 @@ class Parser {
 
   // Parses the next piece; false once the document has failed (a failure sticks).
   bool feed(std::string_view piece);
+  // Reads an open file to its end straight into the parser's own buffer as the
+  // rest of the input; false once the document has failed or a read did,
+  // `error` then saying why the read did.
+  bool feedFile(int descriptor, std::error_code& error);
   // Ends the input and reports the outcome; nothing can be fed after it. A parse
   // that ran out of memory throws std::bad_alloc instead, the tree emptied.
   ParseResult finish();
@@ -61,5 +66,7 @@ ParseResult parse(Tree& tree, std::string_view input, SourceEncoding encoding, s
 
 // Parses the regular file at `path` (a native path), read piece by piece.
 ParseResult parseFile(Tree& tree, const std::string& path);
+// The same for a regular file already open; `size` sizes the arena, `path` names it in messages.
+ParseResult parseFile(Tree& tree, int descriptor, std::uintmax_t size, const std::string& path);
 
 }  // namespace tavrin::platform::xml
