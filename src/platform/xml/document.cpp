@@ -4,6 +4,7 @@
 
 #include "platform/page_diagnostics.h"
 #include "platform/virtual_path.h"
+#include "platform/xml/document_cache.h"
 #include "platform/xml/parser.h"
 
 namespace tavrin::platform {
@@ -71,7 +72,7 @@ bool XmlDocument::load(std::string_view physicalPath) {
   tree_ = std::make_shared<xml::Tree>();
   if (physicalPath.empty()) return false;
   const std::string path = nativePhysicalPath(physicalPath);
-  const xml::ParseResult result = xml::parseFile(*tree_, path);
+  const xml::ParseResult result = xml::loadFile(*tree_, path);
   if (!result) addPageDetail(describeFailure(result, "The file \"" + path + "\""));
   return static_cast<bool>(result);
 }

@@ -79,6 +79,11 @@ void Tree::reserve(std::size_t nodes, std::size_t valueBytes) {
   }
 }
 
+std::size_t Tree::memoryBytes() const {
+  return sizeof(Tree) + nodes_.capacity() * sizeof(Node) + names_.capacity() +
+         nameSlots_.capacity() * sizeof(NameSlot) + nameTable_.capacity() * sizeof(NameId) + values_.capacity();
+}
+
 void Tree::raiseUnknownNode(NodeId id) {
   if (id == kNoNode) raiseObjectRequired();
   raiseXml(errnum::kXmlBadNode, "The node does not belong to this document");

@@ -101,6 +101,8 @@ class Tree {
   void reserve(std::size_t nodes, std::size_t valueBytes);
 
   std::size_t nodeCount() const { return nodes_.size(); }
+  // The memory the tree holds, reserved room included.
+  std::size_t memoryBytes() const;
 
  private:
   // 24 bytes: a menu of a million items is three million nodes, each written

@@ -1,0 +1,144 @@
+#include "platform/xml/document_cache.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/regular_file.h"
+
+namespace tavrin::platform::xml {
+namespace {
+
+// What tells one version of a file from another.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  std::int64_t modifiedNanoseconds;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct IdentityHash {
+  std::size_t operator()(const FileIdentity& id) const {
+    std::size_t hash = std::hash<std::int64_t>()(id.modifiedNanoseconds);
+    for (const auto part :
+         {static_cast<std::size_t>(id.device), static_cast<std::size_t>(id.inode), static_cast<std::size_t>(id.size)}) {
+      hash ^= part + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+    }
+    return hash;
+  }
+};
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileIdentity identityOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim)};
+}
+
+// File systems stamp modification times coarsely (a clock tick, or whole
+// seconds on some), so a file changed twice within that time can keep the
+// same identity. One that changed so recently is parsed again at every load
+// until it is older than this.
+constexpr std::int64_t kSettleNanoseconds = 2'000'000'000;
+
+bool isSettled(const FileIdentity& identity) {
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return identity.modifiedNanoseconds + kSettleNanoseconds < now;
+}
+
+class DocumentCache {
+ public:
+  std::shared_ptr<const Tree> find(const FileIdentity& identity) {
+    const std::lock_guard lock(mutex_);
+    const auto found = index_.find(identity);
+    if (found == index_.end()) return nullptr;
+    entries_.splice(entries_.begin(), entries_, found->second);  // now the most recently used
+    return found->second->tree;
+  }
+
+  void add(const FileIdentity& identity, std::shared_ptr<const Tree> tree) {
+    const std::size_t bytes = tree->memoryBytes();
+    const std::lock_guard lock(mutex_);
+    if (bytes > limit_ || index_.contains(identity)) return;
+    entries_.push_front({identity, std::move(tree), bytes});
+    index_.emplace(identity, entries_.begin());
+    bytes_ += bytes;
+    shrinkTo(limit_);
+  }
+
+  void setLimit(std::size_t bytes) {
+    const std::lock_guard lock(mutex_);
+    limit_ = bytes;
+    shrinkTo(limit_);
+  }
+
+  std::size_t bytes() {
+    const std::lock_guard lock(mutex_);
+    return bytes_;
+  }
+
+ private:
+  struct Entry {
+    FileIdentity identity;
+    std::shared_ptr<const Tree> tree;
+    std::size_t bytes;
+  };
+
+  void shrinkTo(std::size_t limit) {
+    while (bytes_ > limit) {
+      const Entry& oldest = entries_.back();
+      bytes_ -= oldest.bytes;
+      index_.erase(oldest.identity);
+      entries_.pop_back();
+    }
+  }
+
+  std::mutex mutex_;
+  std::list<Entry> entries_;  // the most recently used first
+  std::unordered_map<FileIdentity, std::list<Entry>::iterator, IdentityHash> index_;
+  std::size_t bytes_ = 0;
+  std::size_t limit_ = kDefaultDocumentCacheBytes;
+};
+
+DocumentCache& cache() {
+  static DocumentCache instance;
+  return instance;
+}
+
+}  // namespace
+
+ParseResult loadFile(Tree& tree, const std::string& path) {
+  const RegularFile file = openRegularFile(path);
+  struct stat status {};
+  if (file.error || ::fstat(file.descriptor.get(), &status) != 0) return parseFile(tree, path);
+  const FileIdentity identity = identityOf(status);
+  if (const std::shared_ptr<const Tree> cached = cache().find(identity)) {
+    tree = *cached;
+    return {};
+  }
+  ParseResult result = parseFile(tree, file.descriptor.get(), static_cast<std::uintmax_t>(status.st_size), path);
+  if (result && isSettled(identity)) {
+    try {
+      cache().add(identity, std::make_shared<const Tree>(tree));
+    } catch (const std::bad_alloc&) {
+      // Without room for a copy the file is simply not cached.
+    }
+  }
+  return result;
+}
+
+void setDocumentCacheLimit(std::size_t bytes) { cache().setLimit(bytes); }
+
+std::size_t documentCacheBytes() { return cache().bytes(); }
+
+}  // namespace tavrin::platform::xml

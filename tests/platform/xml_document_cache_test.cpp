@@ -1,0 +1,167 @@
+#include "platform/xml/document_cache.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/scratch_folder.h"
+#include "xml_test_support.h"
+
+namespace tavrin::platform {
+namespace {
+
+using test_support::ScratchFolder;
+using xml_testing::markupOf;
+
+// Dates the file `seconds` after the start of 2020, long settled, as a
+// deployed site's menu is.
+void setModified(const std::string& path, std::time_t seconds, long nanoseconds = 0) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {1'577'836'800 + seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+std::string loadedMarkup(const std::string& path) {
+  xml::Tree tree;
+  EXPECT_TRUE(xml::loadFile(tree, path)) << path;
+  return markupOf(tree);
+}
+
+// Each test starts from an empty cache of the default size.
+class XmlDocumentCache : public ::testing::Test {
+ protected:
+  XmlDocumentCache() { reset(); }
+  ~XmlDocumentCache() override { reset(); }
+  static void reset() {
+    xml::setDocumentCacheLimit(0);
+    xml::setDocumentCacheLimit(xml::kDefaultDocumentCacheBytes);
+  }
+  ScratchFolder folder;
+};
+
+TEST_F(XmlDocumentCache, KeepsASettledFileAndParsesItAgainOnceItChanged) {
+  const std::string path = folder.write("menu.xml", "<TREE><ITEM>a</ITEM></TREE>");
+  setModified(path, 0);
+  EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>a</ITEM></TREE>");
+  const std::size_t cached = xml::documentCacheBytes();
+  EXPECT_GT(cached, 0u);
+  EXPECT_EQ(xml::documentCacheBytes(), cached);
+  // Served from the cache: bytes changed behind the same identity are not read.
+  folder.write("menu.xml", "<TREE><ITEM>z</ITEM></TREE>");
+  setModified(path, 0);
+  EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>a</ITEM></TREE>");
+
+  struct Edit {
+    const char* label;
+    const char* content;
+    std::time_t seconds;
+    long nanoseconds;
+  };
+  const Edit edits[] = {
+      {"same size, one nanosecond later", "<TREE><ITEM>b</ITEM></TREE>", 0, 1},
+      {"same time, another size", "<TREE><ITEM>cc</ITEM></TREE>", 0, 1},
+      {"same size, a time before", "<TREE><ITEM>d</ITEM></TREE>", -1, 0},
+  };
+  for (const Edit& edit : edits) {
+    folder.write("menu.xml", edit.content);
+    setModified(path, edit.seconds, edit.nanoseconds);
+    EXPECT_EQ(loadedMarkup(path), edit.content) << edit.label;
+    EXPECT_EQ(loadedMarkup(path), edit.content) << edit.label << ", again";
+  }
+
+  // A new file in the old one's place is another inode.
+  const std::string replacement = folder.write("new.xml", "<TREE><ITEM>e</ITEM></TREE>");
+  setModified(replacement, 0);
+  std::filesystem::rename(replacement, path);
+  EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>e</ITEM></TREE>");
+}
+
+TEST_F(XmlDocumentCache, AFileChangedJustNowIsReadAtEveryLoad) {
+  // Its time stamp may not change again when it changes again within the same tick.
+  const std::string path = folder.write("menu.xml", "<TREE><ITEM>a</ITEM></TREE>");
+  EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>a</ITEM></TREE>");
+  EXPECT_EQ(xml::documentCacheBytes(), 0u);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  folder.write("menu.xml", "<TREE><ITEM>b</ITEM></TREE>");
+  const timespec sameTime[2] = {{0, UTIME_OMIT}, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), sameTime, 0), 0);
+  EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>b</ITEM></TREE>");
+}
+
+TEST_F(XmlDocumentCache, EveryLoadGetsATreeOfItsOwn) {
+  const std::string path = folder.write("menu.xml", "<TREE><ITEM>a</ITEM></TREE>");
+  setModified(path, 0);
+  xml::Tree first;
+  ASSERT_TRUE(xml::loadFile(first, path));
+  first.setText(first.documentElement(), "changed by one page");
+  xml::Tree second;
+  ASSERT_TRUE(xml::loadFile(second, path));
+  second.appendChild(second.documentElement(), second.createElement("MORE"));
+  EXPECT_EQ(markupOf(first), "<TREE>changed by one page</TREE>");
+  EXPECT_EQ(markupOf(second), "<TREE><ITEM>a</ITEM><MORE/></TREE>");
+  EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>a</ITEM></TREE>");
+}
+
+TEST_F(XmlDocumentCache, FailuresAreNotKeptAndTheLimitBoundsWhatIs) {
+  const std::string broken = folder.write("broken.xml", "<TREE>");
+  setModified(broken, 0);
+  xml::Tree tree;
+  EXPECT_FALSE(xml::loadFile(tree, broken));
+  EXPECT_FALSE(xml::loadFile(tree, broken));
+  EXPECT_EQ(tree.nodeCount(), 1u);
+  EXPECT_FALSE(xml::loadFile(tree, folder.path().string()));
+  EXPECT_EQ(xml::documentCacheBytes(), 0u);
+
+  std::vector<std::string> paths;
+  for (int i = 0; i < 8; ++i) {
+    paths.push_back(
+        folder.write("menu" + std::to_string(i) + ".xml", "<TREE><ITEM>" + std::to_string(i) + "</ITEM></TREE>"));
+    setModified(paths.back(), 0);
+  }
+  ASSERT_TRUE(xml::loadFile(tree, paths[0]));
+  const std::size_t one = xml::documentCacheBytes();
+  xml::setDocumentCacheLimit(3 * one);
+  for (const std::string& path : paths) ASSERT_TRUE(xml::loadFile(tree, path));
+  EXPECT_LE(xml::documentCacheBytes(), 3 * one);
+  EXPECT_GE(xml::documentCacheBytes(), one);
+  EXPECT_EQ(loadedMarkup(paths[0]), "<TREE><ITEM>0</ITEM></TREE>");  // evicted long ago, read again
+
+  xml::setDocumentCacheLimit(one - 1);  // smaller than any tree: nothing is kept
+  EXPECT_EQ(xml::documentCacheBytes(), 0u);
+  EXPECT_EQ(loadedMarkup(paths[7]), "<TREE><ITEM>7</ITEM></TREE>");
+  EXPECT_EQ(xml::documentCacheBytes(), 0u);
+}
+
+TEST_F(XmlDocumentCache, ServesPagesOnManyThreadsAtOnce) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 4; ++i) {
+    paths.push_back(
+        folder.write("menu" + std::to_string(i) + ".xml", "<TREE><ITEM>" + std::to_string(i) + "</ITEM></TREE>"));
+    setModified(paths.back(), 0);
+  }
+  xml::setDocumentCacheLimit(2 * 1024);  // small enough that threads evict each other's entries
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (std::size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        const std::size_t i = (t + static_cast<std::size_t>(round)) % paths.size();
+        xml::Tree tree;
+        if (!xml::loadFile(tree, paths[i]) || markupOf(tree) != "<TREE><ITEM>" + std::to_string(i) + "</ITEM></TREE>") {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < wrong.size(); ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace tavrin::platform
