@@ -4,6 +4,7 @@
 
 #include "host/exit_codes.h"
 #include "platform/regular_file.h"
+#include "platform/utf8.h"
 
 namespace tavrin::host {
 
@@ -20,7 +21,7 @@ std::string readInputFile(std::string_view path) {
       throw HostError("cannot read '" + std::string(path) + "': " + error.message());
     }
   }
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  if (bytes.starts_with(platform::kUtf8ByteOrderMark)) bytes.erase(0, platform::kUtf8ByteOrderMark.size());
   return bytes;
 }
 

@@ -8,7 +8,6 @@
 namespace tavrin::platform {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
@@ -55,7 +54,7 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
 std::string decodeFileText(std::string_view bytes) {
   if (bytes.starts_with(kUtf16LittleEndianMark)) return decodeUtf16(bytes.substr(2), false);
   if (bytes.starts_with(kUtf16BigEndianMark)) return decodeUtf16(bytes.substr(2), true);
-  if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
   if (isValidUtf8(bytes)) return std::string(bytes);
   return decodeWindows1252(bytes);
 }

@@ -7,6 +7,9 @@
 
 namespace tavrin::platform {
 
+// The byte-order mark some editors put at the start of UTF-8 text.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // U+FFFD, written where text cannot be decoded.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
