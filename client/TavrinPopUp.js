@@ -1332,14 +1332,14 @@
 
   // Touch, click-started menus, panels and keys open a folder first; a second
   // activation follows its link, or (with no link) closes it again. A click for a
-  // new tab or window only opens the folder's link there.
+  // new tab or window on a folder with a link only opens the link there.
   function folderClick(cell, event, menuName, folderKey, ps, opensOnHover) {
     const menu = menuNamed(menuName);
     const info = barCellInfo(cell);
     if (info && ps !== undefined) info.ps = String(ps);
     const press = takePress(cell, event);
     const click = barClick;
-    if (click && click.newContext) return;
+    if (click && click.newContext && barCellLink(cell) !== '') return;
     const panel = stateOf(menu).panel;
     const keyboard = press.pointerType === 'keyboard' && !panel;
     if (!press.wasOpen) {

@@ -201,6 +201,17 @@ test('ctrl, shift and middle clicks on bar and popup links open them elsewhere a
   }
 });
 
+test('a ctrl click on a bar folder opens its link in a new tab, or the folder when it has none', async () => {
+  const page = await pages.openVariant('click');
+  const [opened] = await Promise.all([page.context().waitForEvent('page'),
+    page.getByRole('menuitem', { name: 'Help' }).click({ modifiers: ['Control'] })]);
+  await opened.waitForLoadState();
+  assert.equal(new URL(opened.url()).pathname, '/help.asp');
+  assert.deepEqual(await visibleMenus(page), []);
+  await page.getByRole('menuitem', { name: 'Products' }).click({ modifiers: ['Control'] });
+  assert.deepEqual(await visibleMenus(page), [['Catalogue', 'Support']]);
+});
+
 test('a link that opens another window gives it no hold on this page', async () => {
   const page = await pages.openVariant('hover');
   await page.getByRole('menuitem', { name: 'Products' }).hover();
