@@ -13,9 +13,8 @@ void raiseFileNotFound() {
   throw platform::AutomationError(kComponentErrorSource, kErrorFileNotFound, "File not found. (2)  ");
 }
 
-void raiseInvalidXml(std::string cause) {
-  throw platform::AutomationError(kComponentErrorSource, kErrorInvalidXml, "Invalid XML source (Error 3)  ",
-                                  std::move(cause));
+void raiseInvalidXml() {
+  throw platform::AutomationError(kComponentErrorSource, kErrorInvalidXml, "Invalid XML source (Error 3)  ");
 }
 
 }  // namespace tavrin::menudata

@@ -2,7 +2,6 @@
 // The component's own numbered errors.
 
 #include <cstdint>
-#include <string>
 
 namespace tavrin::menudata {
 
@@ -13,7 +12,6 @@ inline constexpr std::uint32_t kErrorInvalidXml = 0x80040003;
 
 [[noreturn]] void raiseSourceMissing();  // 1: "The source File must be specified (Error 1)  "
 [[noreturn]] void raiseFileNotFound();   // 2: "File not found. (2)  "
-// 3: "Invalid XML source (Error 3)  "; `cause` tells the host what really failed.
-[[noreturn]] void raiseInvalidXml(std::string cause = {});
+[[noreturn]] void raiseInvalidXml();     // 3: "Invalid XML source (Error 3)  "
 
 }  // namespace tavrin::menudata

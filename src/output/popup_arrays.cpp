@@ -12,12 +12,14 @@
 #include "output/menu_tree.h"
 #include "platform/error.h"
 #include "platform/page_abort.h"
+#include "platform/page_diagnostics.h"
 
 namespace tavrin::output {
 namespace {
 
 constexpr std::int16_t kCounterMax = INT16_MAX;
-constexpr const char* kOutOfMemoryCause = "out of memory while the popup arrays were written";
+// What the host says after the page's error 3 when the arrays ran out of memory.
+constexpr const char* kOutOfMemoryDetail = "out of memory while the popup arrays were written";
 constexpr std::string_view kLeadIn = R"("","","","","","","","","",)";
 
 // The seven literals of a record, before its folder flag.
@@ -141,10 +143,12 @@ void writeMenuArrays(const PageWriter& page, std::string_view menuName, const me
   } catch (const platform::PageAbort&) {
     throw;  // a failed or oversized output ends the page itself, not as an error it could trap
   } catch (const std::bad_alloc&) {
-    menudata::raiseInvalidXml(kOutOfMemoryCause);
+    platform::addPageDetail(kOutOfMemoryDetail);
+    menudata::raiseInvalidXml();
   } catch (const platform::AutomationError& error) {
     // A member call below turns exhausted memory into error 7; the host still learns of it.
-    menudata::raiseInvalidXml(error.number() == platform::errnum::kOutOfMemory ? kOutOfMemoryCause : "");
+    if (error.number() == platform::errnum::kOutOfMemory) platform::addPageDetail(kOutOfMemoryDetail);
+    menudata::raiseInvalidXml();
   } catch (...) {
     // Whatever failed underneath, the page learns only that the source is bad.
     menudata::raiseInvalidXml();

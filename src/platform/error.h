@@ -9,25 +9,20 @@ namespace tavrin::platform {
 
 class AutomationError : public std::runtime_error {
  public:
-  AutomationError(std::string source, std::uint32_t number, std::string description, std::string cause = {})
+  AutomationError(std::string source, std::uint32_t number, std::string description)
       : std::runtime_error(description),
         source_(std::move(source)),
         number_(number),
-        description_(std::move(description)),
-        cause_(std::move(cause)) {}
+        description_(std::move(description)) {}
 
   const std::string& source() const { return source_; }
   std::uint32_t number() const { return number_; }
   const std::string& description() const { return description_; }
-  // What really failed, when this error stands for another one ("out of memory"
-  // behind the popup arrays' error 3): for the host's report, never for the page.
-  const std::string& cause() const { return cause_; }
 
  private:
   std::string source_;
   std::uint32_t number_;
   std::string description_;
-  std::string cause_;
 };
 
 // Numbers of the errors page authors know from classic page scripting.

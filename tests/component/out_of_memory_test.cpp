@@ -1,5 +1,6 @@
 // Exhausted memory inside a member: the popup arrays report their error 3 and
-// tell the host the cause; everywhere else the page gets error 7, "Out of memory".
+// leave the cause in the page's diagnostics for the host; everywhere else the
+// page gets error 7, "Out of memory".
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "member_calls.h"
 #include "menudata/menu_errors.h"
 #include "platform/error.h"
+#include "platform/page_diagnostics.h"
 #include "platform/page_host.h"
 #include "support/failing_allocation.h"
 
@@ -24,14 +26,14 @@ using testing::call;
 constexpr const char* kMenu =
     "<TREE><ITEM><TITLE>Home</TITLE></ITEM>"
     "<ITEM><TITLE>Shop</TITLE><ITEM><TITLE>Tools</TITLE><ITEM><TITLE>Rakes</TITLE></ITEM></ITEM></ITEM></TREE>";
-constexpr const char* kCause = "out of memory while the popup arrays were written";
+constexpr const char* kCause = "out of memory while the popup arrays were written\n";
 
 struct Outcome {
   std::uint32_t number;
-  std::string cause;
+  std::string details;  // what the page's diagnostics hold, one line each
   auto operator<=>(const Outcome&) const = default;
   friend void PrintTo(const Outcome& outcome, std::ostream* out) {
-    *out << std::hex << outcome.number << " '" << outcome.cause << "'";
+    *out << std::hex << outcome.number << " '" << outcome.details << "'";
   }
 };
 
@@ -48,15 +50,22 @@ class OutOfMemory : public ::testing::Test {
     std::set<Outcome> outcomes;
     for (std::size_t n = 1;; ++n) {
       sink.clear();
+      platform::PageDiagnostics diagnostics;
+      const platform::DiagnosticsScope scope(diagnostics);
       Outcome outcome{0, ""};
-      // Armed after the arguments are built: only the member's own allocations count.
-      test_support::FailingAllocation failing(n);
-      try {
-        popUp.invoke(member, platform::kCall, arguments);
-      } catch (const platform::AutomationError& error) {
-        outcome = {error.number(), error.cause()};
+      bool refused = false;
+      {
+        // Armed after the arguments are built: only the member's own allocations count.
+        const test_support::FailingAllocation failing(n);
+        try {
+          popUp.invoke(member, platform::kCall, arguments);
+        } catch (const platform::AutomationError& error) {
+          outcome.number = error.number();
+        }
+        refused = failing.happened();
       }
-      if (!failing.happened()) {
+      for (const platform::PageDiagnostics::Entry& entry : diagnostics.entries()) outcome.details += entry.text + "\n";
+      if (!refused) {
         EXPECT_EQ(outcome.number, 0u) << "allocation " << n;
         return outcomes;
       }
