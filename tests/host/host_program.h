@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -44,7 +45,9 @@ class HostProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    site = fs::path(::testing::TempDir()) / (std::string(test->test_suite_name()) + "_" + test->name());
+    // The process id keeps two runs of the suite at once (two build trees) out of each other's folders.
+    site = fs::path(::testing::TempDir()) /
+           (std::string(test->test_suite_name()) + "_" + test->name() + "_" + std::to_string(::getpid()));
     fs::remove_all(site);
     fs::create_directories(site);
     site = fs::canonical(site);
