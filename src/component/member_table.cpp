@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -74,8 +76,7 @@ template <auto Group, auto Field, const auto& Params>
 Value storeSetting(Object& self, MemberKind, Args args) {
   expectArgsOf<Params>(args);
   auto& field = (MemberAccess::settings(self).*Group).*Field;
-  auto value = settingFrom<std::remove_cvref_t<decltype(field)>>(args[0]);
-  field = std::move(value);
+  field = settingFrom<std::remove_cvref_t<decltype(field)>>(args[0]);
   return {};
 }
 

@@ -11,10 +11,9 @@ const platform::TypeLibraryDesc& typeLibrary() {
 }
 
 const platform::InterfaceDesc& tavrinPopUpInterface() {
-  static const platform::InterfaceDesc interface {
-    "_TavrinPopUp", kTavrinPopUpInterfaceId, true, true, tavrinPopUpMemberDescriptions()
-  };
-  return interface;
+  static const platform::InterfaceDesc defaultInterface{"_TavrinPopUp", kTavrinPopUpInterfaceId, true, true,
+                                                        tavrinPopUpMemberDescriptions()};
+  return defaultInterface;
 }
 
 }  // namespace tavrin::component
