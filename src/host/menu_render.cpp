@@ -6,6 +6,7 @@
 #include "host/input_file.h"
 #include "host/page_ending.h"
 #include "platform/object.h"
+#include "platform/text_decoding.h"
 
 namespace tavrin::host {
 namespace {
@@ -26,10 +27,25 @@ SourceSite siteOfSource(const std::string& source) {
   return {file.parent_path().string(), "/" + file.filename().string()};
 }
 
+// Every LF without a CR before it becomes CR LF, the line end of the text format.
+std::string withCrLfLineEnds(std::string_view text) {
+  std::string converted;
+  converted.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) converted += '\r';
+    converted += text[i];
+  }
+  return converted;
+}
+
 void loadSource(const platform::ObjectRef& menu, const RenderArguments& arguments, const std::string& virtualPath) {
   const platform::Value separator =
       arguments.separator ? platform::Value(*arguments.separator) : platform::Value(platform::MissingArgument{});
-  if (arguments.fromStandardInput()) {
+  if (arguments.lineFeedEnds && !arguments.isXml()) {
+    // Read here rather than by the component, which would take the file's lines as they end.
+    const std::string text = withCrLfLineEnds(platform::decodeFileText(readInputFile(arguments.source)));
+    platform::callMethod(menu, "loadDataFromTextString", text, separator);
+  } else if (arguments.fromStandardInput()) {
     const std::string text = readInputFile(arguments.source);
     if (arguments.isXml()) {
       platform::callMethod(menu, "loadDataFromXMLString", text);
@@ -53,12 +69,12 @@ RenderedMenu renderMenu(const RenderArguments& arguments, platform::OutputSink& 
   const platform::DiagnosticsScope diagnostics(*page.diagnostics);
 
   std::optional<RenderFailure> failure;
-  const auto attempt = [&failure](const std::string& location, auto&& step) {
+  const auto attempt = [&failure](const std::string& location, auto&& step, const PropertySetting* setting = nullptr) {
     if (failure) return;
     try {
       step();
     } catch (const platform::AutomationError& error) {
-      failure = RenderFailure{error, location};
+      failure = RenderFailure{error, location, setting};
     }
   };
   const std::optional<platform::AutomationError> ending = runThenEndPage(page, [&] {
@@ -71,8 +87,9 @@ RenderedMenu renderMenu(const RenderArguments& arguments, platform::OutputSink& 
     // Before the --set properties, so that a JsPath given there wins.
     if (!arguments.outputFile.empty()) attempt(kCommandLine, [&] { put("JsPath", "."); });
     for (const PropertySetting& setting : arguments.settings) {
-      attempt(std::string(kCommandLine) + ", --set " + setting.name + "=" + setting.value,
-              [&] { put(setting.name, setting.value); });
+      attempt(
+          std::string(kCommandLine) + ", --set " + setting.name + "=" + setting.value,
+          [&] { put(setting.name, setting.value); }, &setting);
     }
     attempt(std::string(kCommandLine) + ", SOURCE " + arguments.source,
             [&] { loadSource(menu, arguments, source.virtualPath); });

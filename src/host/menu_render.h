@@ -14,7 +14,8 @@ namespace tavrin::host {
 
 struct RenderFailure {
   platform::AutomationError error;
-  std::string location;  // which part of the command line the failing step came from
+  std::string location;                      // which part of the command line the failing step came from
+  const PropertySetting* setting = nullptr;  // the --set that failed, if it was one
 };
 
 struct RenderedMenu {

@@ -1,9 +1,8 @@
 #include "host/property_help.h"
 
-#include <cstdio>
-
 #include "host/component_loader.h"
-#include "platform/class_registry.h"
+#include "host/component_properties.h"
+#include "host/property_values.h"
 
 namespace tavrin::host {
 
@@ -13,15 +12,15 @@ std::string propertyHelp(const std::string& library) {
     return "properties: not listed, since the component library " + component.library +
            " could not be loaded: " + component.failure + "\n";
   }
-  const auto registration = platform::ClassRegistry::instance().findByProgId(kComponentProgId);
-  if (!registration || registration->typeLibrary == nullptr) return {};
+  constexpr std::size_t kNameColumn = 29;
   std::string help = "properties (--set NAME=VALUE, any letter case):\n";
-  for (const platform::ClassDesc& description : registration->typeLibrary->classes) {
-    for (const platform::MemberDesc& member : description.defaultInterface->members) {
-      if ((member.kinds & platform::kPut) == 0) continue;
-      std::string line = "  " + std::string(member.name);
-      line.resize(std::max<std::size_t>(line.size() + 1, 29), ' ');
-      help += line.append(member.help) + "\n";
+  for (const platform::MemberDesc* property : componentProperties()) {
+    std::string line = "  " + std::string(property->name);
+    line.resize(std::max(line.size() + 1, kNameColumn), ' ');
+    help += line.append(property->help) + "\n";
+    if (const std::string_view values = meaningfulValues(*property); !values.empty()) {
+      std::string valuesLine(kNameColumn, ' ');
+      help += valuesLine.append(values) + "\n";
     }
   }
   return help;

@@ -22,6 +22,7 @@ struct RenderArguments {
   std::string format;                     // "xml", "text", or empty: by the source's extension
   std::vector<PropertySetting> settings;  // in command-line order
   std::optional<std::string> separator;
+  bool lineFeedEnds = false;  // --line-ends lf: a text menu's lines end in LF alone, to be read as CR LF
   bool wholePage = false;
   std::string outputFile;  // empty: standard output
   std::uint64_t maxOutput = kDefaultMaxOutput;

@@ -9,6 +9,7 @@
 
 #include "host/client_files.h"
 #include "host/component_loader.h"
+#include "host/component_properties.h"
 #include "host/diagnostics_report.h"
 #include "host/error_report.h"
 #include "host/exit_codes.h"
@@ -16,7 +17,9 @@
 #include "host/menu_render.h"
 #include "host/output_target.h"
 #include "host/property_help.h"
+#include "host/property_values.h"
 #include "host/render_arguments.h"
+#include "host/setting_refusal.h"
 #include "platform/page_abort.h"
 
 namespace tavrin::host {
@@ -49,8 +52,21 @@ RenderedMenu renderTo(platform::OutputSink& target, const RenderArguments& argum
   return rendered;
 }
 
+// The page takes these as they stand; the user hears that the menu will not know them.
+void warnAboutUnknownValues(const std::vector<PropertySetting>& settings) {
+  for (const PropertySetting& setting : settings) {
+    const platform::MemberDesc* property = findProperty(setting.name);
+    if (property == nullptr) continue;
+    if (const std::optional<std::string> warning = unknownValueWarning(*property, setting.value)) {
+      std::fprintf(stderr, "%s: warning: --set %s=%s: %s\n", kCommandName, setting.name.c_str(), setting.value.c_str(),
+                   warning->c_str());
+    }
+  }
+}
+
 int renderCommand(const RenderArguments& arguments) {
   requireComponentLibrary(arguments.site.componentLibrary);
+  warnAboutUnknownValues(arguments.settings);
 
   OutputTarget output(arguments.outputFile, arguments.maxOutput);
   RenderedMenu rendered;
@@ -59,6 +75,11 @@ int renderCommand(const RenderArguments& arguments) {
   } catch (const platform::PageAbort&) {
     output.keepWhatWentOut();
     throw;
+  }
+  if (rendered.failure && rendered.failure->setting != nullptr) {
+    if (std::optional<std::string> refusal = settingRefusal(*rendered.failure->setting, rendered.failure->error)) {
+      throw UsageError(std::move(*refusal));
+    }
   }
   if (rendered.failure) {
     std::fputs(formatErrorReport(rendered.failure->error, rendered.failure->location).c_str(), stderr);
@@ -81,6 +102,7 @@ void declareRenderCommand(CLI::App& program, int& exitStatus) {
   const auto arguments = std::make_shared<RenderArguments>();
   const auto settings = std::make_shared<std::vector<std::string>>();
   const auto separator = std::make_shared<std::string>();
+  const auto lineEnds = std::make_shared<std::string>("crlf");
   CLI::App* command = program.add_subcommand(
       "render", "Renders the menu of an XML or text menu file: the client script block and the menu bar.");
   command
@@ -101,6 +123,14 @@ void declareRenderCommand(CLI::App& program, int& exitStatus) {
   CLI::Option* separatorOption =
       command->add_option("--separator", *separator, "the field separator of a text menu (default: the component's)")
           ->type_name("S");
+  command
+      ->add_option("--line-ends", *lineEnds,
+                   "how the lines of a text menu end: crlf, as the format has it (default), or lf, to read LF "
+                   "alone as CR LF")
+      ->type_name("crlf|lf")
+      ->check([](const std::string& ends) {
+        return ends == "crlf" || ends == "lf" ? std::string() : "is crlf or lf, not '" + ends + "'";
+      });
   command->add_flag("--page", arguments->wholePage, "writes a complete HTML document around the menu");
   command
       ->add_option("-o,--output", arguments->outputFile,
@@ -111,7 +141,8 @@ void declareRenderCommand(CLI::App& program, int& exitStatus) {
   addComponentOptions(*command, arguments->site);
   addMaxOutputOption(*command, arguments->maxOutput);
   command->footer([arguments] { return propertyHelp(arguments->site.componentLibrary); });
-  command->callback([arguments, settings, separator, separatorOption, &exitStatus] {
+  command->callback([arguments, settings, separator, separatorOption, lineEnds, &exitStatus] {
+    arguments->lineFeedEnds = *lineEnds == "lf";
     for (const std::string& setting : *settings) arguments->settings.push_back(splitSetting(setting));
     if (separatorOption->count() > 0) arguments->separator = *separator;
     exitStatus = renderCommand(*arguments);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,19 @@ void reportFailure(const platform::AutomationError& error, const std::string& lo
                  component.library.c_str(), component.failure.c_str(), kComponentProgId);
   }
   std::fputs(formatErrorReport(error, location).c_str(), stderr);
+}
+
+// A page is served from its own site: with no --root, the page's folder is the
+// root; with no --url, the page's URL is its path below the root.
+void takeDefaultsFromThePage(RunArguments& arguments, bool urlGiven) {
+  if (arguments.page == "-") return;
+  namespace fs = std::filesystem;
+  const fs::path page = fs::absolute(arguments.page).lexically_normal();
+  if (arguments.site.root.empty()) arguments.site.root = page.parent_path().string();
+  if (urlGiven) return;
+  const fs::path below = page.lexically_relative(fs::absolute(arguments.site.root).lexically_normal());
+  const bool inside = !below.empty() && *below.begin() != "..";
+  arguments.site.url = "/" + (inside ? below.generic_string() : page.filename().string());
 }
 
 int runPage(const RunArguments& arguments) {
@@ -75,7 +89,11 @@ void declareRunCommand(CLI::App& program, int& exitStatus) {
   command->add_option("PAGE", arguments->page, "the page file; - reads the page from standard input")->required();
   addSiteOptions(*command, arguments->site);
   addMaxOutputOption(*command, arguments->maxOutput);
-  command->callback([arguments, &exitStatus] { exitStatus = runPage(*arguments); });
+  const CLI::Option* url = command->get_option("--url");
+  command->callback([arguments, url, &exitStatus] {
+    takeDefaultsFromThePage(*arguments, url->count() > 0);
+    exitStatus = runPage(*arguments);
+  });
 }
 
 }  // namespace tavrin::host

@@ -20,9 +20,14 @@ void addComponentOptions(CLI::App& command, SiteOptions& options) {
 }
 
 void addSiteOptions(CLI::App& command, SiteOptions& options) {
-  command.add_option("--root", options.root, "the site's document root (default: the current folder)")
+  command
+      .add_option("--root", options.root,
+                  "the site's document root (default: the page's folder; for - the current folder)")
       ->type_name("DIR");
-  command.add_option("--url", options.url, "the page's virtual path, base of relative paths (default: /default.asp)")
+  command
+      .add_option("--url", options.url,
+                  "the page's virtual path, base of relative paths (default: the page's path below the root; for - "
+                  "/default.asp)")
       ->type_name("VPATH");
   addComponentOptions(command, options);
 }

@@ -66,7 +66,6 @@ void parseTextData(xml::Tree& tree, std::string_view text, std::string_view sepa
           "the level climbs past the root element; the first item line needs level 1, and no later line a level "
           "below 1";
       if (previousLevel >= level) current = climb(tree, current, previousLevel - level + 1);
-      problem = "an element cannot be made; every tag setting must be a valid element name";
       if (level > 0) current = appendElement(tree, current, tags.item);
       previousLevel = level;
       for (const FieldElement& field : kFieldElements) {
@@ -74,7 +73,10 @@ void parseTextData(xml::Tree& tree, std::string_view text, std::string_view sepa
           appendElement(tree, current, tags.*field.tag, fields[field.position]);
         }
       }
-    } catch (const platform::AutomationError&) {
+    } catch (const platform::AutomationError& error) {
+      if (error.number() == platform::errnum::kXmlInvalidName) {
+        problem = "an element cannot be made; every tag setting must be a valid element name";
+      }
       platform::addPageDetail("Line " + std::to_string(lineNumber) + " of " + std::string(source) + " (level " +
                               platform::quotedExcerpt(fields.front()) + "): " + std::string(problem));
       throw;

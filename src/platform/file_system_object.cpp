@@ -98,10 +98,7 @@ class FileSystemObject final : public Object {
     const std::filesystem::file_status status = std::filesystem::status(native, error);
     if (std::filesystem::is_regular_file(status)) return true;
     // A caller asks when it means to open the file, so a "no" says why.
-    if (!error) {
-      error = std::filesystem::is_directory(status) ? std::make_error_code(std::errc::is_a_directory)
-                                                    : notRegularFileError();
-    }
+    if (!error) error = notRegularFileError();
     addPageDetail("The file \"" + native + "\" cannot be opened: " + error.message());
     return false;
   }

@@ -86,7 +86,7 @@ TEST_F(HostProgramTest, SetsPropertiesInAnyCaseBindsUnbindsAndKeepsRefusedSettin
   const HostRun unbound = run({"run", "page.asp"});
   EXPECT_TRUE(unbound.out.starts_with("[written through m_Response]")) << unbound.out;
   // After OnEndPage the request is gone, so the gate cannot be read.
-  EXPECT_EQ(unbound.err, "Automation runtime error '800a01a8'\nObject required\n/default.asp, line 7\n");
+  EXPECT_EQ(unbound.err, "Automation runtime error '800a01a8'\nObject required\n/page.asp, line 7\n");
 
   writeFile(site / "page.asp",
             "<% Set menu = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\n"
@@ -104,14 +104,14 @@ TEST_F(HostProgramTest, SetsPropertiesInAnyCaseBindsUnbindsAndKeepsRefusedSettin
                           "m.clickStart = true;", "m.StylePrefix='x';", "m.arMenu2 = "}) {
     EXPECT_NE(bound.out.find(row), std::string::npos) << row;
   }
-  EXPECT_EQ(bound.err, "Automation runtime error '800a0006'\nOverflow\n/default.asp, line 10\n");
+  EXPECT_EQ(bound.err, "Automation runtime error '800a0006'\nOverflow\n/page.asp, line 10\n");
 
   writeFile(site / "page.asp",
             "<% Set menu = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\n"
             "menu.loadDataFromXMLFile \"/menu.xml\"\r\n"
             "%><% menu.MenuBorder = \"wide\" %>");
   const HostRun refused = run({"run", "page.asp"});
-  EXPECT_EQ(refused.err, "Automation runtime error '800a000d'\nType mismatch\n/default.asp, line 3\n");
+  EXPECT_EQ(refused.err, "Automation runtime error '800a000d'\nType mismatch\n/page.asp, line 3\n");
 }
 
 }  // namespace

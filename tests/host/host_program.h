@@ -56,7 +56,7 @@ class HostProgramTest : public ::testing::Test {
 
   HostRun run(const std::vector<std::string>& arguments, std::string_view input = "") const {
     writeFile(site / "stdin.txt", input);
-    std::string command = "cd " + shellQuoted(site.string()) + " && " + shellQuoted(TAVRIN_HOST_PATH);
+    std::string command = "cd " + shellQuoted(site.string()) + " && " + runAs + shellQuoted(TAVRIN_HOST_PATH);
     for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
     command += " <stdin.txt >stdout.txt 2>stderr.txt";
     const int raw = std::system(command.c_str());
@@ -74,6 +74,7 @@ class HostProgramTest : public ::testing::Test {
   }
 
   fs::path site;
+  std::string runAs;  // a command that runs the host as another user, and a space; empty: as this one
 };
 
 }  // namespace tavrin::host::testing

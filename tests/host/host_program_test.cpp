@@ -35,8 +35,37 @@ TEST_F(HostProgramTest, WritesNothingForAPageWithASyntaxError) {
   writeFile(site / "page.asp", "text\r\n<% x = 1\r\ny = \"open\r\n%>");
   const HostRun result = run({"run", "page.asp"});
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "Page script error '800a0409'\nUnterminated string constant\n/default.asp, line 3\n");
+  EXPECT_EQ(result.err, "Page script error '800a0409'\nUnterminated string constant\n/page.asp, line 3\n");
   EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(HostProgramTest, TakesTheSiteAndTheUrlFromThePage) {
+  const std::string page =
+      "<%= Request.ServerVariables(\"URL\") %>|<%= Server.MapPath(\"/\") %>|<%= Server.MapPath(\"m.xml\") %>";
+  writeFile(site / "www/shop/page.asp", page);
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const std::string www = (site / "www").string();
+  const std::string shop = (site / "www/shop").string();
+  const Case cases[] = {
+      {"the page's folder is the root", {"run", "www/shop/page.asp"}, "/page.asp|" + shop + "|" + shop + "/m.xml"},
+      {"the URL below a given root",
+       {"run", "www/shop/page.asp", "--root", "www"},
+       "/shop/page.asp|" + www + "|" + shop + "/m.xml"},
+      {"a given URL",
+       {"run", "www/shop/page.asp", "--root", "www", "--url", "/a/b.asp"},
+       "/a/b.asp|" + www + "|" + www + "/a/m.xml"},
+      {"a page outside the root",
+       {"run", "www/shop/page.asp", "--root", "www/other"},
+       "/page.asp|" + www + "/other|" + www + "/other/m.xml"},
+  };
+  for (const Case& c : cases) {
+    const HostRun result = run(c.arguments);
+    EXPECT_EQ(result.out, c.out) << c.label << ": " << result.err;
+  }
 }
 
 TEST_F(HostProgramTest, RunsWithoutTheComponentUntilAPageAsksForIt) {

@@ -185,7 +185,7 @@ TEST_F(HostProgramTest, InputsMustBeRegularFilesAndNeverBlock) {
        {"run", "page.asp"},
        1,
        "File system object error '800a004b'\nPath/File access error: " + (site / "fifo").string() +
-           " (not a regular file)\n/default.asp, line 2\n"},
+           " (not a regular file)\n/page.asp, line 2\n"},
   };
   for (const Case& c : cases) {
     const HostRun result = run(c.arguments);

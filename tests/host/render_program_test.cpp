@@ -84,36 +84,6 @@ TEST_F(RenderTest, KeepsAJsPathGivenWithSet) {
   EXPECT_NE(page.find("src='/js/TavrinPopUp.js'"), std::string::npos);
 }
 
-TEST_F(RenderTest, ReportsARefusedSettingLikeAPageError) {
-  const HostRun result = run({"render", "menu.xml", "--set", "MenuPadding=x"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "Automation runtime error '800a000d'\nType mismatch\ncommand line, --set MenuPadding=x\n");
-
-  const HostRun overflow = run({"render", "menu.xml", "--set=name=a", "--set=MenuBorder=40000"});
-  EXPECT_EQ(overflow.err, "Automation runtime error '800a0006'\nOverflow\ncommand line, --set MenuBorder=40000\n");
-
-  const HostRun unknown = run({"render", "menu.xml", "--set", "NoSuchProperty=1"});
-  EXPECT_EQ(unknown.err,
-            "Automation runtime error '800a01b6'\nObject doesn't support this property or method\n"
-            "command line, --set NoSuchProperty=1\n");
-}
-
-TEST_F(RenderTest, ReportsTheLoadersErrorsAtTheSource) {
-  const HostRun xml = run({"render", "--set", "name=a", "absent.xml"});
-  EXPECT_EQ(xml.status, 1);
-  EXPECT_EQ(xml.err,
-            "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \ncommand line, SOURCE absent.xml\n"
-            "tavrin-popup render: The file \"" +
-                (site / "absent.xml").string() + "\" cannot be opened: No such file or directory\n");
-
-  const HostRun text = run({"render", "absent.txt"});
-  EXPECT_EQ(text.err,
-            "Tavrin.TavrinPopup error '80040002'\nFile not found. (2)  \ncommand line, SOURCE absent.txt\n"
-            "tavrin-popup render: The file \"" +
-                (site / "absent.txt").string() + "\" cannot be opened: No such file or directory\n");
-}
-
 TEST_F(RenderTest, ReadsTheFormatAndSeparatorOptions) {
   writeFile(site / "menu.data", "1|Home|/\r\n1|Docs\r\n2|Guide|/guide\r\n");
   writeFile(site / "MENU.XML", kMenuXml);
@@ -122,17 +92,6 @@ TEST_F(RenderTest, ReadsTheFormatAndSeparatorOptions) {
   EXPECT_EQ(run({"render", "MENU.XML"}).out, reference.out);
   writeFile(site / "menu.tree", kMenuXml);
   EXPECT_EQ(run({"render", "menu.tree", "--format", "xml"}).out, reference.out);
-}
-
-TEST_F(RenderTest, WarnsAboutATextMenuWithLineFeedsOnly) {
-  writeFile(site / "unix.txt", "1;Home;/\n1;Docs\n");
-  const HostRun result = run({"render", "unix.txt"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.err.find("tavrin-popup render: warning: The file \"" + (site / "unix.txt").string() +
-                            "\" has LF line ends only"),
-            std::string::npos)
-      << result.err;
-  EXPECT_EQ(run({"render", "menus/menu.txt"}).err, "");
 }
 
 TEST_F(RenderTest, ListsEveryPropertyWithItsDefaultInItsHelp) {

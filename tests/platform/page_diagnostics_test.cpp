@@ -123,7 +123,7 @@ TEST_F(FileDiagnosticsTest, FileExistsSaysWhyNot) {
   EXPECT_FALSE(toTruth(callMethod(files, "FileExists", folder_.string())));
   EXPECT_EQ(texts(diagnostics),
             (std::vector<std::string>{"The file \"" + missing + "\" cannot be opened: No such file or directory",
-                                      "The file \"" + folder_.string() + "\" cannot be opened: Is a directory"}));
+                                      "The file \"" + folder_.string() + "\" cannot be opened: not a regular file"}));
 }
 
 TEST_F(FileDiagnosticsTest, ReadingATextFileWithLineFeedsOnlyWarns) {
