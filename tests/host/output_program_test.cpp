@@ -160,6 +160,11 @@ TEST_F(HostProgramTest, InputsMustBeRegularFilesAndNeverBlock) {
             "<% Set files = Server.CreateObject(\"Scripting.FileSystemObject\")\r\n"
             "Set stream = files.OpenTextFile(\"" +
                 (site / "fifo").string() + "\") %>");
+  // Read up to the NUL, the name would be that of a menu that exists.
+  writeFile(site / "menu.xml", kSmallMenu);
+  writeFile(site / "nul.asp",
+            "<% Set menu = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\n"
+            "menu.loadDataFromXMLFile \"/menu.xml\" & Chr(0) & \".old\" %>");
   struct Case {
     const char* label;
     std::vector<std::string> arguments;
@@ -186,6 +191,10 @@ TEST_F(HostProgramTest, InputsMustBeRegularFilesAndNeverBlock) {
        1,
        "File system object error '800a004b'\nPath/File access error: " + (site / "fifo").string() +
            " (not a regular file)\n/page.asp, line 2\n"},
+      {"menu path with a NUL",
+       {"run", "nul.asp"},
+       1,
+       "Tavrin.TavrinPopup error '80040003'\nInvalid XML source (Error 3)  \n/nul.asp, line 2\n"},
   };
   for (const Case& c : cases) {
     const HostRun result = run(c.arguments);
