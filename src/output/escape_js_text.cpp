@@ -39,23 +39,24 @@ std::string_view escapeAt(std::string_view rest, std::size_t& consumed) {
 }  // namespace
 
 void appendEscapedJsText(std::string& out, std::string_view text) {
-  std::size_t runStart = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (!kSpecialBytes[static_cast<unsigned char>(text[i])]) {
-      ++i;
-      continue;
-    }
+  const char* const end = text.data() + text.size();
+  const char* run = text.data();
+  const char* next = run;
+  for (;;) {
+    // Most menu texts hold no special byte: one tight scan runs through them.
+    while (next != end && !kSpecialBytes[static_cast<unsigned char>(*next)]) ++next;
+    if (next == end) break;
     std::size_t consumed = 0;
-    const std::string_view escape = escapeAt(text.substr(i), consumed);
+    const std::string_view escape = escapeAt(std::string_view(next, static_cast<std::size_t>(end - next)), consumed);
     if (escape.empty()) {
-      ++i;
+      ++next;
       continue;
     }
-    out.append(text, runStart, i - runStart).append(escape);
-    i += consumed;
-    runStart = i;
+    out.append(run, next).append(escape);
+    next += consumed;
+    run = next;
   }
-  out.append(text, runStart, text.size() - runStart);
+  out.append(run, end);
 }
 
 std::string escapeJsText(std::string_view text) {

@@ -19,11 +19,14 @@ enum class ItemField : std::uint8_t { Title, Href, Target, Img, Comment, UserDat
 inline constexpr std::size_t kItemFieldCount = 7;
 
 struct ItemFields {
-  std::array<std::string, kItemFieldCount> texts;  // as read, by ItemField
-  std::bitset<kItemFieldCount> present;            // the element exists, even when empty
-  bool isFolder = false;                           // the node has a child element named by the item tag
+  // As read, by ItemField: into the tree where the text lies there in one
+  // piece, else into `copies`; valid until the next read or a change of the tree.
+  std::array<std::string_view, kItemFieldCount> texts;
+  std::array<std::string, kItemFieldCount> copies;
+  std::bitset<kItemFieldCount> present;  // the element exists, even when empty
+  bool isFolder = false;                 // the node has a child element named by the item tag
 
-  const std::string& text(ItemField field) const { return texts[static_cast<std::size_t>(field)]; }
+  std::string_view text(ItemField field) const { return texts[static_cast<std::size_t>(field)]; }
   bool has(ItemField field) const { return present[static_cast<std::size_t>(field)]; }
 };
 
@@ -46,11 +49,15 @@ class ItemFieldReader {
         fields.isFolder = !Tree::isNull(found);
         return;
       }
-      std::string& text = fields.texts[position];
-      text.clear();
+      std::string_view& text = fields.texts[position];
+      text = {};
       if (Tree::isNull(found)) return;
       fields.present.set(position);
-      tree_.appendText(found, text);
+      if (tree_.textView(found, text)) return;
+      std::string& copy = fields.copies[position];
+      copy.clear();
+      tree_.appendText(found, copy);
+      text = copy;
     });
   }
 

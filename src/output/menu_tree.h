@@ -47,6 +47,8 @@ class NativeMenuTree {
   static bool isNull(Node node) { return node == platform::xml::kNoNode; }
   // Appends the Text of `node` to `out`.
   void appendText(Node node, std::string& out) const;
+  // The Text of `node` as a view into the tree, when it lies there in one piece.
+  bool textView(Node node, std::string_view& text) const { return tree_.textView(node, text); }
 
   WantedNames wanted(std::span<const std::string_view> names) const;
   // Calls visit(position, child) for every position of `wanted`, in list
@@ -88,6 +90,8 @@ class DispatchMenuTree {
   Node next(const Node& node) const;
   static bool isNull(const Node& node) { return node == nullptr; }
   void appendText(const Node& node, std::string& out) const;
+  // Every Text is a new string here.
+  static bool textView(const Node&, std::string_view&) { return false; }
 
   // Each name is asked for at its turn, so the document sees the calls in list order.
   using WantedNames = std::span<const std::string_view>;

@@ -181,7 +181,26 @@ NodeId Tree::firstChildElement(NodeId id, NameId wanted) const {
   return kNoNode;
 }
 
+bool Tree::textView(NodeId id, std::string_view& text) const {
+  bool held;
+  const Node& n = nodes_[resolve(id, held)];
+  if (held || isCharacterData(n.type()) || n.has(kHoldsText)) {
+    text = valueAt(n.value);
+  } else if (n.firstChild == kNoNode) {
+    text = {};
+  } else {
+    return false;
+  }
+  while (!text.empty() && isXmlWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isXmlWhiteSpace(text.back())) text.remove_suffix(1);
+  return true;
+}
+
 void Tree::appendText(NodeId id, std::string& out) const {
+  if (std::string_view text; textView(id, text)) {
+    out.append(text);
+    return;
+  }
   const std::size_t start = out.size();
   const auto add = [&](std::uint32_t value) {
     std::string_view piece = valueAt(value);
@@ -190,24 +209,20 @@ void Tree::appendText(NodeId id, std::string& out) const {
     }
     out.append(piece);
   };
+  // A node with children of its own, walked in pre-order over the parent
+  // links, so depth costs no stack.
   bool held;
-  const NodeId topId = resolve(id, held);
-  const Node& top = nodes_[topId];
-  if (held || isCharacterData(top.type()) || top.has(kHoldsText)) {
-    add(top.value);
-  } else {
-    // Pre-order walk over the parent links, so depth costs no stack.
-    NodeId current = top.firstChild;
-    while (current != kNoNode) {
-      const Node& n = nodes_[current];
-      if (n.type() == NodeType::Text || n.type() == NodeType::CData || n.has(kHoldsText)) add(n.value);
-      if (n.firstChild != kNoNode) {
-        current = n.firstChild;
-        continue;
-      }
-      while (current != topId && nodes_[current].nextSibling == kNoNode) current = nodes_[current].parent;
-      current = current == topId ? kNoNode : nodes_[current].nextSibling;
+  const NodeId top = resolve(id, held);
+  NodeId current = nodes_[top].firstChild;
+  while (current != kNoNode) {
+    const Node& n = nodes_[current];
+    if (n.type() == NodeType::Text || n.type() == NodeType::CData || n.has(kHoldsText)) add(n.value);
+    if (n.firstChild != kNoNode) {
+      current = n.firstChild;
+      continue;
     }
+    while (current != top && nodes_[current].nextSibling == kNoNode) current = nodes_[current].parent;
+    current = current == top ? kNoNode : nodes_[current].nextSibling;
   }
   std::size_t end = out.size();
   while (end > start && isXmlWhiteSpace(out[end - 1])) --end;

@@ -73,6 +73,10 @@ class Tree {
   // A comment or processing instruction yields its own data.
   void appendText(NodeId node, std::string& out) const;
   std::string text(NodeId node) const;
+  // The same text as a view into the tree, when it lies in one piece (a
+  // character data node, an element holding its text, an empty element);
+  // false otherwise. The view lasts until the tree changes.
+  bool textView(NodeId node, std::string_view& text) const;
 
   // Building. createElement refuses a name that is not a valid XML name and
   // appendChild refuses a second element on the document node, each with an
