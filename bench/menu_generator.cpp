@@ -69,6 +69,8 @@ MenuShape typicalPageShape() { return {.items = 150, .topLevelFolders = 8, .dept
 
 MenuShape scaledShape(std::size_t items) { return {.items = items, .topLevelFolders = 8, .depths = {3, 4, 5, 6}}; }
 
+MenuShape flatShape(std::size_t items) { return {.items = items, .topLevelFolders = items, .depths = {1}}; }
+
 void forEachMenuEntry(const MenuShape& shape, const std::function<void(const MenuEntry&)>& visit) {
   if (shape.items < shape.topLevelFolders || shape.depths.empty()) {
     throw std::invalid_argument("menu shape: fewer items than top-level folders");

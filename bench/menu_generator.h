@@ -19,6 +19,8 @@ struct MenuShape {
 MenuShape typicalPageShape();
 // `items` items under 8 top-level folders of 3 to 6 levels.
 MenuShape scaledShape(std::size_t items);
+// `items` top-level items and nothing below them: the widest menu bar, no popup arrays.
+MenuShape flatShape(std::size_t items);
 
 // One item of a menu, in document order.
 struct MenuEntry {

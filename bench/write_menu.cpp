@@ -1,5 +1,5 @@
 // Writes a generated menu to a file, for measuring the host on it:
-//   tavrin-bench-menu xml|text|chain|typical COUNT FILE
+//   tavrin-bench-menu xml|text|flat|chain|typical COUNT FILE
 
 #include <cstdio>
 #include <exception>
@@ -15,6 +15,7 @@ std::string menuFor(std::string_view kind, std::size_t count) {
   using namespace tavrin::bench;
   if (kind == "xml") return xmlMenu(scaledShape(count));
   if (kind == "text") return textMenu(scaledShape(count));
+  if (kind == "flat") return xmlMenu(flatShape(count));
   if (kind == "chain") return nestedChainXml(count);
   if (kind == "typical") return xmlMenu(typicalPageShape());
   throw std::invalid_argument("unknown menu kind '" + std::string(kind) + "'");
@@ -24,7 +25,7 @@ std::string menuFor(std::string_view kind, std::size_t count) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: tavrin-bench-menu xml|text|chain|typical COUNT FILE\n");
+    std::fprintf(stderr, "usage: tavrin-bench-menu xml|text|flat|chain|typical COUNT FILE\n");
     return 2;
   }
   try {
