@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"
 #include "support/special_files.h"
+#include "support/windows_path.h"
 #include "text_test_support.h"
 
 namespace tavrin::menudata {
@@ -30,10 +30,7 @@ const std::string kDataDir = TAVRIN_TEST_DATA_DIR;
 const std::string kSiteMenuFile = kDataDir + "/text/site-menu.txt";
 const Value kNoSeparator{MissingArgument{}};
 
-std::string withBackslashes(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
+using test_support::withBackslashes;
 
 void expectComponentError(const RaisedError& error, std::uint32_t number, std::string_view description) {
   EXPECT_EQ(error.source, kComponentErrorSource);

@@ -11,6 +11,7 @@
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"
 #include "support/special_files.h"
+#include "support/windows_path.h"
 
 namespace tavrin::menudata {
 namespace {
@@ -30,13 +31,6 @@ class XmlLoaders : public ::testing::Test {
     server_ = page.server;
   }
 
-  // The physical path of the menu written with backslashes, as a Windows page would.
-  std::string backslashPath() const {
-    std::string path = (root_ / "menus" / "main.xml").string();
-    for (char& c : path) c = c == '/' ? '\\' : c;
-    return path;
-  }
-
   std::string rootTitle() const {
     const ObjectRef root = platform::toObjectRef(platform::getProperty(data_.document, "documentElement"));
     return platform::toText(platform::getProperty(root, "Text"));
@@ -52,8 +46,9 @@ class XmlLoaders : public ::testing::Test {
 using test_support::raisedBy;
 
 TEST_F(XmlLoaders, LoadsFromVirtualAndPhysicalPaths) {
-  for (const std::string& path : {std::string("/menus/main.xml"), std::string("menus/main.xml"),
-                                  std::string("./menus/../menus/main.xml"), backslashPath()}) {
+  for (const std::string& path :
+       {std::string("/menus/main.xml"), std::string("menus/main.xml"), std::string("./menus/../menus/main.xml"),
+        test_support::withBackslashes((root_ / "menus" / "main.xml").string())}) {
     data_.document = nullptr;
     loadXmlFile(data_, server_, path);
     EXPECT_EQ(rootTitle(), "Home") << path;
@@ -94,8 +89,7 @@ TEST_F(XmlLoaders, ReportsErrorsAndKeepsOrReplacesTheHeldDocument) {
 TEST_F(XmlLoaders, WhatIsNoRegularFileIsAnInvalidSourceAtOnce) {
   const test_support::SpecialFiles special(root_ / "special", (root_ / "menus" / "main.xml").string());
   for (const test_support::SpecialPath& path : special.paths()) {
-    std::string physical = path.path;
-    for (char& c : physical) c = c == '/' ? '\\' : c;
+    const std::string physical = test_support::withBackslashes(path.path);
     EXPECT_EQ(raisedBy([&] { loadXmlFile(data_, server_, physical); }).number, kErrorInvalidXml) << path.label;
   }
 }

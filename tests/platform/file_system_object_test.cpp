@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "platform/class_registry.h"
@@ -11,6 +10,7 @@
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"
 #include "support/special_files.h"
+#include "support/windows_path.h"
 
 namespace tavrin::platform {
 namespace {
@@ -20,10 +20,7 @@ using test_support::RaisedError;
 
 const std::string kTextData = std::string(TAVRIN_TEST_DATA_DIR) + "/text/";
 
-std::string withBackslashes(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
+using test_support::withBackslashes;
 
 class FileSystemObjectTest : public ::testing::Test {
  protected:

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 #include "platform/class_registry.h"
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"
+#include "support/windows_path.h"
 #include "xml_test_support.h"
 
 namespace tavrin::platform {
@@ -194,8 +194,7 @@ TEST(XmlDocument, FailedLoadsLeaveNoRootAndALaterLoadSucceeds) {
 TEST(XmlDocument, LoadReadsBackslashPathsWithBackslashAsFolderSeparator) {
   ScratchFolder folder;
   const std::string path = folder.write("menu.xml", "<TREE/>");
-  std::string windowsStyle = path;
-  std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
+  const std::string windowsStyle = test_support::withBackslashes(path);
   const ObjectRef document = createObject("Microsoft.XMLDOM");
   EXPECT_EQ(callMethod(document, "Load", windowsStyle), Value(kTrue));
   EXPECT_EQ(getProperty(document, "xml"), Value("<TREE/>"));
