@@ -10,6 +10,7 @@
 #include "host/exit_codes.h"
 #include "host/installed_files.h"
 #include "platform/class_registry.h"
+#include "platform/regular_file.h"
 
 namespace tavrin::host {
 namespace {
@@ -50,6 +51,11 @@ ComponentLoad loadAndRegister(const std::string& library) {
   ComponentLoad load;
   load.library = locate(library, load.failure);
   if (!load.failure.empty()) return load;
+  // The loader would block for ever on a FIFO and read a device without end.
+  if (const platform::RegularFile file = platform::openRegularFile(load.library); file.error) {
+    load.failure = file.error.message();
+    return load;
+  }
   void* handle = dlopen(load.library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();

@@ -191,6 +191,11 @@ TEST_F(HostProgramTest, InputsMustBeRegularFilesAndNeverBlock) {
        1,
        "File system object error '800a004b'\nPath/File access error: " + (site / "fifo").string() +
            " (not a regular file)\n/page.asp, line 2\n"},
+      {"component library from a FIFO",
+       {"render", "menu.xml", "--component", "fifo"},
+       1,
+       "tavrin-popup render: the component library " + (site / "fifo").string() +
+           " could not be loaded: not a regular file\n"},
       {"menu path with a NUL",
        {"run", "nul.asp"},
        1,
