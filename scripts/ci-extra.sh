@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="$(nproc)"
 
-bash scripts/setup.sh
+bash scripts/setup.sh ci
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"

@@ -2,7 +2,7 @@
 # Builds the host and component, then serves the example site's page, menu included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh demo
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target tavrin-popup TavrinPopUp
 mkdir -p build/demo

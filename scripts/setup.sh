@@ -1,15 +1,78 @@
 #!/usr/bin/env bash
-# Installs what a fresh machine lacks for building and testing; does nothing when all is there.
+# Installs what a fresh Debian machine lacks for one use of the tree, and nothing
+# more. Groups, each with those it builds on:
+#   demo   compiler, CMake, Ninja, expat, CLI11, Boost: the host and the component
+#   test   demo, GoogleTest, and the browser tests' chromium and node (the default)
+#   ci     test, clang with its sanitizer runtime, nginx and wrk
+#   bench  demo, Google Benchmark, matplotlib
+#   tidy   demo, GoogleTest, clang-tidy
+# Only missing packages are installed, and nothing installed is upgraded. Each
+# group says one line; the package manager's own output goes to a log, shown
+# only when it fails.
+#   bash scripts/setup.sh [GROUP...]
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-missing=()
-need() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" || missing+=("$1"); }
-for package in cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev libexpat1-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev; do
-  need "$package"
+declare -A packages=(
+  [demo]="g++ cmake ninja-build libexpat1-dev libcli11-dev libboost-dev"
+  [test]="libgtest-dev libgmock-dev"
+  [ci]="clang libclang-rt-14-dev nginx-light wrk"
+  [bench]="libbenchmark-dev python3-matplotlib"
+  [tidy]="clang-tidy"
+)
+declare -A builds_on=([demo]="" [test]="demo" [ci]="test" [bench]="demo" [tidy]="demo test-libraries")
+
+groups=()
+browser=no
+add_group() {
+  local group="$1" base
+  if [ "$group" = test-libraries ]; then group="test"; else [ "$group" != test ] || browser=yes; fi
+  for base in ${builds_on[$group]}; do add_group "$base"; done
+  [[ " ${groups[*]} " == *" $group "* ]] || groups+=("$group")
+}
+[ "$#" -gt 0 ] || set -- test
+for group in "$@"; do
+  if [ -z "${packages[$group]+known}" ]; then
+    echo "setup: no group '$group'; the groups are demo, test, ci, bench and tidy" >&2
+    exit 2
+  fi
+  add_group "$group"
 done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
+
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+updated=no
+install_missing() {
+  local group="$1" missing=() package
+  shift
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  if [ "${#missing[@]}" -eq 0 ]; then
+    echo "setup: $group: all there"
+    return
+  fi
+  echo "setup: $group: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
+  if ! { [ "$updated" = yes ] || apt-get update -qq; } >>"$log" 2>&1 ||
+    ! apt-get install -y -qq --no-upgrade "${missing[@]}" >>"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "setup: $group: the installation failed" >&2
+    exit 1
+  fi
+  updated=yes
+}
+
+for group in "${groups[@]}"; do
+  # shellcheck disable=SC2086 # the lists split into package names
+  install_missing "$group" ${packages[$group]}
+done
+if [ "$browser" = yes ]; then
+  if bash tests/browser/setup.sh >>"$log" 2>&1; then
+    echo "setup: browser: ready"
+  else
+    tail -n 30 "$log" >&2
+    echo "setup: browser: the installation failed" >&2
+    exit 1
+  fi
 fi

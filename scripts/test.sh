@@ -2,8 +2,7 @@
 # Builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash tests/browser/setup.sh
+bash scripts/setup.sh test
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev

@@ -5,7 +5,7 @@
 #   bash scripts/tidy.sh 'src/platform/'
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh tidy
 [ -f build/dev/compile_commands.json ] || cmake --preset dev >/dev/null
 report="$(mktemp)"
 trap 'rm -f "$report"' EXIT

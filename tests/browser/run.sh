@@ -22,7 +22,13 @@ if [ -z "${TAVRIN_HOST:-}" ]; then
 fi
 
 # Installs the locked test packages once, and again when the lock file changes;
-# other runs need no network.
-[ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --prefer-offline
+# other runs need no network. They live under build/, out of the source tree,
+# and the tests find them through NODE_PATH.
+packages="$(cd ../.. && pwd)/build/node"
+mkdir -p "$packages"
+cp package.json package-lock.json "$packages/"
+[ "$packages/node_modules/.package-lock.json" -nt package-lock.json ] ||
+  npm ci --prefix "$packages" --no-audit --no-fund --prefer-offline
+export NODE_PATH="$packages/node_modules"
 
 exec node --test --test-concurrency=2
