@@ -1,300 +1,608 @@
 #include "host/page_parser.h"
 
-#include <algorithm>
-
-#include <charconv>
-#include <cstdint>
-#include <limits>
-
-#include "host/page_lexer.h"
-#include "host/page_segments.h"
+#include "host/not_supported.h"
+#include "host/page_parser_state.h"
+#include "platform/ascii_case.h"
 
 namespace tavrin::host {
+namespace detail {
 namespace {
 
-using platform::Value;
+using platform::equalsIgnoringCase;
 
-// Statements of the page language that this host does not run (lower case).
-bool isUnsupportedStatement(std::string_view keyword) {
-  static constexpr std::string_view kStatements[] = {
-      "if",       "else",   "elseif",    "end",   "for",    "each",    "next",         "do",
-      "loop",     "while",  "wend",      "until", "select", "case",    "sub",          "function",
-      "property", "class",  "const",     "redim", "erase",  "on",      "exit",         "with",
-      "private",  "public", "randomize", "goto",  "stop",   "execute", "executeglobal"};
-  return std::find(std::begin(kStatements), std::end(kStatements), keyword) != std::end(kStatements);
-}
-
-// Operators spelt as words, which this host does not evaluate (lower case).
-bool isOperatorWord(std::string_view word) {
-  static constexpr std::string_view kOperators[] = {"and", "or", "xor", "eqv", "imp", "mod", "is"};
-  return std::find(std::begin(kOperators), std::end(kOperators), word) != std::end(kOperators);
-}
-
-// The kind a classic page gives a number literal: Int16 when it fits, else Int32, else Double.
-Value numberLiteral(const std::string& digits, bool negative) {
-  if (digits.find('.') == std::string::npos) {
-    std::int64_t magnitude = 0;
-    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    if (failure == std::errc() && end == digits.data() + digits.size()) {
-      const std::int64_t value = negative ? -magnitude : magnitude;
-      if (value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max()) {
-        return Value(static_cast<std::int16_t>(value));
-      }
-      if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) {
-        return Value(static_cast<std::int32_t>(value));
-      }
-    }
-  }
-  double number = 0.0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  return Value(negative ? -number : number);
-}
-
-std::optional<Value> namedConstant(const std::string& lowerName) {
-  if (lowerName == "true") return Value(platform::kTrue);
-  if (lowerName == "false") return Value(platform::kFalse);
-  if (lowerName == "empty") return Value();
-  if (lowerName == "nothing") return Value(platform::ObjectRef());
-  if (lowerName == "vbcrlf") return Value("\r\n");
-  if (lowerName == "vbcr") return Value("\r");
-  if (lowerName == "vblf") return Value("\n");
-  if (lowerName == "vbtab") return Value("\t");
-  return std::nullopt;
-}
-
-std::optional<Builtin> builtinFunction(const std::string& lowerName) {
-  if (lowerName == "chr") return Builtin::Chr;
-  if (lowerName == "createobject") return Builtin::CreateObject;
-  return std::nullopt;
-}
-
-class BlockParser {
- public:
-  explicit BlockParser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
-
-  void parseStatements(std::vector<Statement>& out) {
-    while (!peek().is(TokenKind::EndOfBlock, "")) {
-      if (peek().kind == TokenKind::EndOfStatement) {
-        take();
-        continue;
-      }
-      const std::size_t line = peek().line;
-      if (auto action = parseStatement()) out.push_back({std::move(*action), line});
-      expectEndOfStatement();
-    }
-  }
-
-  // The one expression of a "<%= %>" block, line breaks around it allowed.
-  Statement parseWriteValue() {
-    skipLineBreaks();
-    const std::size_t line = peek().line;
-    Expression value = parseExpression();
-    skipLineBreaks();
-    if (peek().kind != TokenKind::EndOfBlock) fail("Expected '%>'");
-    return {WriteValue{std::move(value)}, line};
-  }
-
- private:
-  using Action = decltype(Statement::action);
-
-  const Token& peek(std::size_t ahead = 0) const {
-    const std::size_t index = next_ + ahead;
-    return index < tokens_.size() ? tokens_[index] : tokens_.back();
-  }
-  const Token& take() { return tokens_[next_ < tokens_.size() - 1 ? next_++ : next_]; }
-  [[noreturn]] void fail(std::string description) const { throw SyntaxError{peek().line, std::move(description)}; }
-
-  bool takeSymbol(char symbol) {
-    if (!peek().isSymbol(symbol)) return false;
-    take();
-    return true;
-  }
-  void expectSymbol(char symbol) {
-    if (!takeSymbol(symbol)) fail(std::string("Expected '") + symbol + "'");
-  }
-  std::string expectName() {
-    if (peek().kind != TokenKind::Name) fail("Expected identifier");
-    return take().text;
-  }
-  bool atEndOfStatement() const {
-    return peek().kind == TokenKind::EndOfStatement || peek().kind == TokenKind::EndOfBlock;
-  }
-  void expectEndOfStatement() {
-    if (peek().kind == TokenKind::Name && isOperatorWord(lowerAscii(peek().text))) {
-      throw notSupported(peek().line, "the operator " + peek().text);
-    }
-    if (peek().isSymbol('=')) throw notSupported(peek().line, "the comparison =");
-    if (!atEndOfStatement()) fail("Expected end of statement");
-  }
-  void skipLineBreaks() {
-    while (peek().kind == TokenKind::EndOfStatement && peek().text == "\n") take();
-  }
-
-  // Nothing for the statements that are accepted and ignored (Dim, Option Explicit).
-  std::optional<Action> parseStatement() {
-    if (peek().kind != TokenKind::Name) fail("Expected statement");
-    const std::string keyword = lowerAscii(peek().text);
-    if (isUnsupportedStatement(keyword)) throw notSupported(peek().line, "the statement " + peek().text);
-    if (keyword == "dim") {
-      take();
-      do expectName();
-      while (takeSymbol(','));
-      return std::nullopt;
-    }
-    if (keyword == "option") {
-      take();
-      if (lowerAscii(expectName()) != "explicit") fail("Expected 'Explicit'");
-      return std::nullopt;
-    }
-    if (keyword == "set") {
-      take();
-      return parseAssignment(true);
-    }
-    if (keyword == "call") {
-      take();
-      MemberCall call = parseMemberName();
-      if (peek().isSymbol('(')) call.arguments = parseParenthesizedArguments();
-      return CallStatement{std::move(call)};
-    }
-    if (peek(1).isSymbol('.') && !peek(3).isSymbol('=')) {
-      MemberCall call = parseMemberName();
-      call.arguments = peek().isSymbol('(') ? parseParenthesizedArguments() : parseBareArguments();
-      return CallStatement{std::move(call)};
-    }
-    return parseAssignment(false);
-  }
-
-  Action parseAssignment(bool byReference) {
-    const std::string variable = expectName();
-    if (takeSymbol('.')) {
-      MemberCall target{lowerAscii(variable), expectName(), {}};
-      expectSymbol('=');
-      return AssignMember{std::move(target), parseExpression(), byReference};
-    }
-    if (!peek().isSymbol('=')) fail("Expected '=' or '.' after '" + variable + "'");
-    take();
-    return AssignVariable{lowerAscii(variable), parseExpression(), byReference};
-  }
-
-  MemberCall parseMemberName() {
-    MemberCall call;
-    call.object = lowerAscii(expectName());
-    expectSymbol('.');
-    call.member = expectName();
-    return call;
-  }
-
-  // "a, , c": an empty slot is an argument left out.
-  std::vector<ExpressionPtr> parseArgumentList(char closing) {
-    std::vector<ExpressionPtr> arguments;
-    const auto atListEnd = [&] { return closing ? peek().isSymbol(closing) : atEndOfStatement(); };
-    if (atListEnd()) return arguments;
-    while (true) {
-      if (peek().isSymbol(',') || atListEnd()) {
-        arguments.push_back(nullptr);
-      } else {
-        arguments.push_back(std::make_unique<Expression>(parseExpression()));
-      }
-      if (!takeSymbol(',')) return arguments;
-    }
-  }
-
-  std::vector<ExpressionPtr> parseBareArguments() { return parseArgumentList('\0'); }
-
-  std::vector<ExpressionPtr> parseParenthesizedArguments() {
-    expectSymbol('(');
-    std::vector<ExpressionPtr> arguments = parseArgumentList(')');
-    expectSymbol(')');
-    return arguments;
-  }
-
-  Expression parseExpression() {
-    // Nested calls recurse: a bound keeps a pathological page from exhausting the stack.
-    if (depth_ >= kMaxNesting) fail("Expression nested too deeply");
-    ++depth_;
-    Expression joined = parseConcatenation();
-    --depth_;
-    return joined;
-  }
-
-  Expression parseConcatenation() {
-    Expression first = parseTerm();
-    if (!peek().isSymbol('&')) return first;
-    Concatenation joined;
-    joined.parts.push_back(std::move(first));
-    while (takeSymbol('&')) joined.parts.push_back(parseTerm());
-    return Expression{std::move(joined)};
-  }
-
-  Expression parseTerm() {
-    const Token& token = peek();
-    switch (token.kind) {
-      case TokenKind::Text: return Expression{Literal{Value(take().text)}};
-      case TokenKind::Number: return Expression{Literal{numberLiteral(take().text, false)}};
-      case TokenKind::Symbol:
-        if (token.isSymbol('-')) {
-          take();
-          if (peek().kind != TokenKind::Number) fail("Expected a number after '-'");
-          return Expression{Literal{numberLiteral(take().text, true)}};
-        }
-        break;
-      case TokenKind::Name: return parseNamedTerm();
-      case TokenKind::EndOfStatement:
-      case TokenKind::EndOfBlock: break;
-    }
-    fail("Expected expression");
-  }
-
-  Expression parseNamedTerm() {
-    const std::string name = lowerAscii(peek().text);
-    if (name == "new" || name == "not") throw notSupported(peek().line, "the operator " + peek().text);
-    if (std::optional<Value> constant = namedConstant(name)) {
-      take();
-      return Expression{Literal{std::move(*constant)}};
-    }
-    if (const std::optional<Builtin> function = builtinFunction(name); function && peek(1).isSymbol('(')) {
-      take();
-      take();
-      Expression argument = parseExpression();
-      expectSymbol(')');
-      return Expression{BuiltinCall{*function, std::make_unique<Expression>(std::move(argument))}};
-    }
-    if (!peek(1).isSymbol('.')) {
-      take();
-      return Expression{VariableRead{name}};
-    }
-    MemberCall call = parseMemberName();
-    if (peek().isSymbol('(')) call.arguments = parseParenthesizedArguments();
-    return Expression{std::move(call)};
-  }
-
-  static constexpr std::size_t kMaxNesting = 200;
-
-  std::vector<Token> tokens_;
-  std::size_t next_ = 0;
-  std::size_t depth_ = 0;
+// Words that start or end statements; they cannot name a variable.
+constexpr std::string_view kStatementKeywords[] = {
+    "dim",    "redim", "const", "option", "set", "call", "if",       "then",   "else",     "elseif", "end",
+    "select", "case",  "for",   "each",   "in",  "to",   "step",     "next",   "do",       "loop",   "while",
+    "until",  "wend",  "with",  "exit",   "on",  "sub",  "function", "public", "private",  "erase",  "class",
+    "and",    "or",    "not",   "xor",    "mod", "is",   "eqv",      "imp",    "preserve",
 };
 
-void parseSegment(const PageSegment& segment, std::vector<Statement>& out) {
-  switch (segment.kind) {
-    case SegmentKind::Text: out.push_back({WriteText{std::string(segment.text)}, segment.line}); return;
-    case SegmentKind::Code: BlockParser(tokenizeScript(segment.text, segment.line)).parseStatements(out); return;
-    case SegmentKind::Expression:
-      out.push_back(BlockParser(tokenizeScript(segment.text, segment.line)).parseWriteValue());
-      return;
-    case SegmentKind::Directive: return;
+// Words at which a block ends; the statement that opened it reads them.
+constexpr std::string_view kBlockEnds[] = {"end", "else", "elseif", "case", "next", "loop", "wend"};
+
+bool isBlockEnd(const Token& token) {
+  if (token.kind != TokenKind::Name) return false;
+  for (std::string_view word : kBlockEnds) {
+    if (equalsIgnoringCase(token.text, word)) return true;
   }
+  return false;
 }
+
+// Links statements in order as they are read.
+class BlockBuilder {
+ public:
+  void append(const Stmt* statement) {
+    if (statement == nullptr) return;
+    // Arena nodes are built here and never changed once the block is done.
+    Stmt* link = const_cast<Stmt*>(statement);
+    *tail_ = link;
+    tail_ = &link->next;
+  }
+  Block block() const { return first_; }
+
+ private:
+  const Stmt* first_ = nullptr;
+  const Stmt** tail_ = &first_;
+};
 
 }  // namespace
 
-PageParseResult parsePage(std::string_view page) {
+PageParser::Nesting::Nesting(PageParser& parser, const char* whatNests) : parser_(parser) {
+  if (++parser_.depth_ > kMaxNesting) {
+    --parser_.depth_;
+    parser_.fail(std::string(whatNests) + " nested too deeply");
+  }
+}
+
+void PageParser::fail(std::string description) {
+  throw SyntaxError{peek().line, std::move(description), scripterr::kSyntax, peek().file};
+}
+
+bool PageParser::isKeyword(std::string_view keyword, std::size_t ahead) {
+  const Token& token = peek(ahead);
+  return token.kind == TokenKind::Name && equalsIgnoringCase(token.text, keyword);
+}
+
+bool PageParser::takeKeyword(std::string_view keyword) {
+  if (!isKeyword(keyword)) return false;
+  take();
+  return true;
+}
+
+void PageParser::expectKeyword(std::string_view keyword, std::string_view expected) {
+  if (!takeKeyword(keyword)) fail("Expected '" + std::string(expected) + "'");
+}
+
+bool PageParser::takeSymbol(std::string_view symbol) {
+  if (!peek().isSymbol(symbol)) return false;
+  take();
+  return true;
+}
+
+void PageParser::expectSymbol(std::string_view symbol) {
+  if (!takeSymbol(symbol)) fail("Expected '" + std::string(symbol) + "'");
+}
+
+std::string_view PageParser::expectName() {
+  if (peek().kind != TokenKind::Name) fail("Expected identifier");
+  return take().text;
+}
+
+bool PageParser::atEndOfStatement() {
+  const TokenKind kind = peek().kind;
+  return kind == TokenKind::EndOfStatement || kind == TokenKind::EndOfFile || kind == TokenKind::PageText ||
+         kind == TokenKind::WriteOpen;
+}
+
+void PageParser::expectEndOfStatement() {
+  if (!atEndOfStatement()) fail("Expected end of statement");
+}
+
+void PageParser::skipLineBreaks() {
+  while (peek().kind == TokenKind::EndOfStatement && peek().text == "\n") take();
+}
+
+std::string_view PageParser::intern(std::string_view lowerName) {
+  const auto found = names_.find(std::string(lowerName));
+  if (found != names_.end()) return found->second;
+  const std::string_view stored = program_.arena->copy(lowerName);
+  names_.emplace(std::string(lowerName), stored);
+  return stored;
+}
+
+bool PageParser::isStatementKeyword(std::string_view lowerName) {
+  for (std::string_view keyword : kStatementKeywords) {
+    if (lowerName == keyword) return true;
+  }
+  return false;
+}
+
+void PageParser::parseProgram() {
+  scopes_.push_back({&program_.globals, {}});
+  program_.body = parseBlock();
+  if (peek().kind != TokenKind::EndOfFile) fail("Unexpected '" + std::string(peek().text) + "'");
+}
+
+Block PageParser::parseBlock() {
+  BlockBuilder block;
+  while (true) {
+    while (peek().kind == TokenKind::EndOfStatement) take();
+    if (peek().kind == TokenKind::EndOfFile || isBlockEnd(peek())) return block.block();
+    block.append(parseStatement());
+  }
+}
+
+// One statement and the end of statement after it; null for declarations, which run before the scope does.
+const Stmt* PageParser::parseStatement() {
+  const Token& token = peek();
+  if (token.kind == TokenKind::PageText) {
+    auto* text = makeStatement<WriteTextStmt>(position());
+    text->text = program_.arena->copy(take().text);
+    return text;
+  }
+  if (token.kind == TokenKind::WriteOpen) return parseWriteValue();
+  const Stmt* statement = parseSimpleStatement();
+  expectEndOfStatement();
+  return statement;
+}
+
+// The one expression of a "<%= %>" block, line breaks around it allowed.
+const Stmt* PageParser::parseWriteValue() {
+  take();
+  skipLineBreaks();
+  auto* write = makeStatement<WriteValueStmt>(position());
+  write->value = parseExpression();
+  skipLineBreaks();
+  if (!peek().closesBlock()) fail("Expected '%>'");
+  take();
+  return write;
+}
+
+const Stmt* PageParser::parseSimpleStatement() {
+  const SourcePosition where = position();
+  if (peek().kind == TokenKind::Symbol && peek().isSymbol(".")) return parseAssignmentOrCall(false);
+  if (peek().kind != TokenKind::Name) fail("Expected statement");
+  refuseUnsupportedStatement();
+  const std::string keyword = platform::lowerAscii(peek().text);
+  if (keyword == "dim") {
+    take();
+    parseDim();
+    return nullptr;
+  }
+  if (keyword == "const") {
+    take();
+    parseConst();
+    return nullptr;
+  }
+  if (keyword == "option") {
+    take();
+    if (!platform::equalsIgnoringCase(expectName(), "explicit")) fail("Expected 'Explicit'");
+    program_.optionExplicit = true;
+    return nullptr;
+  }
+  if (keyword == "public" || keyword == "private") {
+    if (isKeyword("sub", 1) || isKeyword("function", 1)) {
+      take();
+      parseProcedure();
+      return nullptr;
+    }
+    take();  // "Public x" declares like Dim
+    parseDim();
+    return nullptr;
+  }
+  if (keyword == "sub" || keyword == "function") {
+    parseProcedure();
+    return nullptr;
+  }
+  if (keyword == "set") {
+    take();
+    return parseAssignmentOrCall(true);
+  }
+  if (keyword == "call") {
+    take();
+    return parseCall();
+  }
+  if (keyword == "redim") return parseReDim(where);
+  if (keyword == "erase") {
+    take();
+    auto* erase = makeStatement<EraseStmt>(where);
+    erase->array = expectVariableName();
+    return erase;
+  }
+  if (keyword == "if") return parseIf(where);
+  if (keyword == "select") return parseSelect(where);
+  if (keyword == "for") return parseFor(where);
+  if (keyword == "do") return parseDo(where);
+  if (keyword == "while") return parseWhile(where);
+  if (keyword == "with") return parseWith(where);
+  if (keyword == "exit") return parseExit(where);
+  if (keyword == "on") return parseOnError(where);
+  if (isStatementKeyword(keyword)) fail("Expected statement");
+  return parseAssignmentOrCall(false);
+}
+
+void PageParser::refuseUnsupportedStatement() {
+  if (isKeyword("class")) throwNotSupported(position(), "Class");
+  if (isKeyword("execute")) throwNotSupported(position(), "Execute");
+  if (isKeyword("executeglobal")) throwNotSupported(position(), "ExecuteGlobal");
+}
+
+// "target = value", "Set target = value", or a call: "Name args", "object.Member(args)".
+const Stmt* PageParser::parseAssignmentOrCall(bool byReference) {
+  const SourcePosition where = position();
+  const Expr* target = parsePostfix(peek().isSymbol(".") ? parsePrimary() : expectVariableName());
+  if (takeSymbol("=")) {
+    auto* assign = makeStatement<AssignStmt>(where);
+    assign->target = target;
+    assign->value = parseExpression();
+    assign->byReference = byReference;
+    return assign;
+  }
+  if (byReference) fail("Expected '='");
+  auto* call = makeStatement<CallStmt>(where);
+  if (atEndOfStatement()) {
+    call->call = target;
+    return call;
+  }
+  auto* withArguments = make<CallExpr>();
+  if (target->kind == ExprKind::Call && as<CallExpr>(*target).arguments.count == 1 &&
+      as<CallExpr>(*target).arguments.items[0] != nullptr) {
+    // "Response.Write (a) & b": the parentheses held the start of the first argument, not the list.
+    const auto& parenthesized = as<CallExpr>(*target);
+    std::vector<const Expr*> items{continueOperators(parenthesized.arguments.items[0], 0)};
+    while (takeSymbol(",")) items.push_back(peek().isSymbol(",") || atEndOfStatement() ? nullptr : parseExpression());
+    withArguments->callee = parenthesized.callee;
+    withArguments->arguments = toArgumentList(items);
+  } else if (target->kind == ExprKind::Name || target->kind == ExprKind::Member) {
+    withArguments->callee = target;
+    withArguments->arguments = parseArguments(false);
+  } else {
+    fail("Expected end of statement");
+  }
+  call->call = withArguments;
+  return call;
+}
+
+const Stmt* PageParser::parseCall() {
+  auto* call = makeStatement<CallStmt>(position());
+  call->call = parsePostfix(peek().isSymbol(".") ? parsePrimary() : expectVariableName());
+  if (call->call->kind != ExprKind::Call && call->call->kind != ExprKind::Name &&
+      call->call->kind != ExprKind::Member) {
+    fail("Expected procedure name");
+  }
+  return call;
+}
+
+void PageParser::declare(const Declaration& declaration, SourcePosition where) {
+  Scope& scope = scopes_.back();
+  if (!scope.names.insert(declaration.name).second) {
+    throw SyntaxError{where.line, "Name redefined: '" + std::string(declaration.name) + "'", scripterr::kNameRedefined,
+                      where.file};
+  }
+  auto* stored = make<Declaration>();
+  *stored = declaration;
+  *scope.tail = stored;
+  scope.tail = &stored->next;
+}
+
+void PageParser::parseDim() {
+  do {
+    const SourcePosition where = position();
+    Declaration declaration{};
+    declaration.name = expectVariableName()->name;
+    if (takeSymbol("(")) {
+      std::vector<std::int32_t> bounds;
+      while (!peek().isSymbol(")")) {
+        const Token bound = peek();
+        const Expr* value = parseExpression();
+        if (value->kind != ExprKind::Number || !as<NumberExpr>(*value).integral || as<NumberExpr>(*value).value < 0 ||
+            as<NumberExpr>(*value).value > 0x7FFFFFFF) {
+          throw SyntaxError{bound.line, "Expected integer constant", scripterr::kSyntax, bound.file};
+        }
+        bounds.push_back(static_cast<std::int32_t>(as<NumberExpr>(*value).value));
+        if (!takeSymbol(",")) break;
+      }
+      expectSymbol(")");
+      // "Dim a()" declares a dynamic array, sized later by ReDim.
+      auto* stored = program_.arena->makeArray<std::int32_t>(bounds.size());
+      std::copy(bounds.begin(), bounds.end(), stored);
+      declaration.upperBounds = stored;
+      declaration.dimensions = static_cast<std::uint32_t>(bounds.size());
+      if (bounds.empty()) declaration.upperBounds = program_.arena->makeArray<std::int32_t>(1);
+    }
+    declare(declaration, where);
+  } while (takeSymbol(","));
+}
+
+void PageParser::parseConst() {
+  do {
+    const SourcePosition where = position();
+    Declaration declaration{};
+    declaration.name = expectVariableName()->name;
+    expectSymbol("=");
+    declaration.constant = parseExpression();
+    declare(declaration, where);
+  } while (takeSymbol(","));
+}
+
+const Stmt* PageParser::parseReDim(SourcePosition where) {
+  take();
+  auto* redim = makeStatement<ReDimStmt>(where);
+  redim->preserve = takeKeyword("preserve");
+  const Dimensioned** tail = &redim->items;
+  do {
+    auto* item = make<Dimensioned>();
+    item->name = expectVariableName();
+    item->upperBounds = parseArguments(true);
+    for (const Expr* bound : item->upperBounds) {
+      if (bound == nullptr) fail("Expected expression");
+    }
+    if (item->upperBounds.count == 0) fail("Expected expression");
+    *tail = item;
+    tail = &item->next;
+  } while (takeSymbol(","));
+  return redim;
+}
+
+void PageParser::parseProcedure() {
+  if (scopes_.size() > 1 || depth_ > 0) fail("Sub and Function may only stand outside every other block");
+  const SourcePosition where = position();
+  const bool isFunction = platform::equalsIgnoringCase(take().text, "function");
+  auto* procedure = make<Procedure>();
+  procedure->isFunction = isFunction;
+  procedure->where = where;
+  procedure->name = expectVariableName()->name;
+  if (program_.procedures.contains(procedure->name) || scopes_.front().names.contains(procedure->name)) {
+    throw SyntaxError{where.line, "Name redefined: '" + std::string(procedure->name) + "'", scripterr::kNameRedefined,
+                      where.file};
+  }
+  scopes_.push_back({&procedure->locals, {}});
+  std::vector<Parameter> parameters;
+  if (takeSymbol("(")) {
+    while (!peek().isSymbol(")")) {
+      bool byReference = true;  // the language's default
+      if (takeKeyword("byval")) {
+        byReference = false;
+      } else {
+        takeKeyword("byref");
+      }
+      const std::string_view name = expectVariableName()->name;
+      if (takeSymbol("(")) expectSymbol(")");
+      if (!scopes_.back().names.insert(name).second) fail("Name redefined: '" + std::string(name) + "'");
+      parameters.push_back({name, byReference});
+      if (!takeSymbol(",")) break;
+    }
+    expectSymbol(")");
+  }
+  expectEndOfStatement();
+  auto* stored = program_.arena->makeArray<Parameter>(parameters.size());
+  std::copy(parameters.begin(), parameters.end(), stored);
+  procedure->parameters = stored;
+  procedure->parameterCount = static_cast<std::uint32_t>(parameters.size());
+  // Known before its body is read, so that the body may call itself.
+  program_.procedures.emplace(procedure->name, procedure);
+  procedure_ = procedure;
+  procedure->body = parseBlock();
+  expectBlockEnd(isFunction ? "function" : "sub", isFunction ? "End Function" : "End Sub");
+  procedure_ = nullptr;
+  scopes_.pop_back();
+}
+
+void PageParser::expectBlockEnd(std::string_view keyword, std::string_view expected) {
+  if (!isKeyword("end") || !isKeyword(keyword, 1)) fail("Expected '" + std::string(expected) + "'");
+  take();
+  take();
+}
+
+const Stmt* PageParser::parseIf(SourcePosition where) {
+  Nesting nesting(*this, "Statements");
+  take();
+  auto* statement = makeStatement<IfStmt>(where);
+  auto* branch = make<IfBranch>();
+  statement->branches = branch;
+  branch->condition = parseExpression();
+  expectKeyword("then", "Then");
+  if (!atEndOfStatement()) {
+    // One line: "If c Then a : b Else d", ended by the line end.
+    branch->body = parseOneLineBody();
+    if (takeKeyword("else")) statement->otherwise = parseOneLineBody();
+    if (isKeyword("end") && isKeyword("if", 1)) expectBlockEnd("if", "End If");
+    return statement;
+  }
+  branch->body = parseBlock();
+  while (isKeyword("elseif")) {
+    take();
+    auto* next = make<IfBranch>();
+    next->condition = parseExpression();
+    expectKeyword("then", "Then");
+    next->body = parseBlock();
+    branch->next = next;
+    branch = next;
+  }
+  if (takeKeyword("else")) statement->otherwise = parseBlock();
+  expectBlockEnd("if", "End If");
+  return statement;
+}
+
+Block PageParser::parseOneLineBody() {
+  BlockBuilder block;
+  while (true) {
+    if (isKeyword("else") || (isKeyword("end") && isKeyword("if", 1))) return block.block();
+    block.append(parseSimpleStatement());
+    if (peek().kind == TokenKind::EndOfStatement && peek().text == ":") {
+      take();
+      continue;
+    }
+    if (!isKeyword("else") && !isKeyword("end")) expectEndOfStatement();
+    return block.block();
+  }
+}
+
+const Stmt* PageParser::parseSelect(SourcePosition where) {
+  Nesting nesting(*this, "Statements");
+  take();
+  expectKeyword("case", "Case");
+  auto* select = makeStatement<SelectStmt>(where);
+  select->subject = parseExpression();
+  expectEndOfStatement();
+  // Nothing can be written between Select Case and the first Case: blank page text there is dropped.
+  while (peek().kind == TokenKind::EndOfStatement ||
+         (peek().kind == TokenKind::PageText && peek().text.find_first_not_of(" \t\r\n") == std::string_view::npos)) {
+    take();
+  }
+  const CaseClause** tail = &select->cases;
+  bool sawElse = false;
+  while (isKeyword("case")) {
+    if (sawElse) fail("Expected 'End Select'");
+    take();
+    auto* clause = make<CaseClause>();
+    if (takeKeyword("else")) {
+      sawElse = true;
+    } else {
+      std::vector<const Expr*> values;
+      do values.push_back(parseExpression());
+      while (takeSymbol(","));
+      clause->values = toArgumentList(values);
+    }
+    clause->body = parseBlock();
+    *tail = clause;
+    tail = &clause->next;
+  }
+  expectBlockEnd("select", "End Select");
+  return select;
+}
+
+const Stmt* PageParser::parseFor(SourcePosition where) {
+  Nesting nesting(*this, "Statements");
+  take();
+  const Stmt* result = nullptr;
+  ++loopsFor_;
+  if (takeKeyword("each")) {
+    auto* loop = makeStatement<ForEachStmt>(where);
+    loop->element = expectVariableName();
+    expectKeyword("in", "In");
+    loop->group = parseExpression();
+    expectEndOfStatement();
+    loop->body = parseBlock();
+    result = loop;
+  } else {
+    auto* loop = makeStatement<ForStmt>(where);
+    loop->counter = expectVariableName();
+    expectSymbol("=");
+    loop->from = parseExpression();
+    expectKeyword("to", "To");
+    loop->to = parseExpression();
+    if (takeKeyword("step")) loop->step = parseExpression();
+    expectEndOfStatement();
+    loop->body = parseBlock();
+    result = loop;
+  }
+  --loopsFor_;
+  expectKeyword("next", "Next");
+  if (peek().kind == TokenKind::Name) take();  // the counter may be named again
+  return result;
+}
+
+const Stmt* PageParser::parseDo(SourcePosition where) {
+  Nesting nesting(*this, "Statements");
+  take();
+  auto* loop = makeStatement<LoopStmt>(where);
+  const auto condition = [&] {
+    if (isKeyword("while") || isKeyword("until")) {
+      loop->until = platform::equalsIgnoringCase(take().text, "until");
+      loop->condition = parseExpression();
+      return true;
+    }
+    return false;
+  };
+  loop->testFirst = condition();
+  expectEndOfStatement();
+  ++loopsDo_;
+  loop->body = parseBlock();
+  --loopsDo_;
+  expectKeyword("loop", "Loop");
+  if (!loop->testFirst) condition();
+  return loop;
+}
+
+const Stmt* PageParser::parseWhile(SourcePosition where) {
+  Nesting nesting(*this, "Statements");
+  take();
+  auto* loop = makeStatement<LoopStmt>(where);
+  loop->testFirst = true;
+  loop->condition = parseExpression();
+  expectEndOfStatement();
+  loop->body = parseBlock();
+  expectKeyword("wend", "Wend");
+  return loop;
+}
+
+const Stmt* PageParser::parseWith(SourcePosition where) {
+  Nesting nesting(*this, "Statements");
+  take();
+  auto* with = makeStatement<WithStmt>(where);
+  with->object = parseExpression();
+  expectEndOfStatement();
+  ++withs_;
+  with->body = parseBlock();
+  --withs_;
+  expectBlockEnd("with", "End With");
+  return with;
+}
+
+const Stmt* PageParser::parseExit(SourcePosition where) {
+  take();
+  auto* exit = makeStatement<ExitStmt>(where);
+  const std::string what = platform::lowerAscii(expectName());
+  bool valid = false;
+  if (what == "for") {
+    exit->which = ExitKind::For;
+    valid = loopsFor_ > 0;
+  } else if (what == "do") {
+    exit->which = ExitKind::Do;
+    valid = loopsDo_ > 0;
+  } else if (what == "sub") {
+    exit->which = ExitKind::Sub;
+    valid = procedure_ != nullptr && !procedure_->isFunction;
+  } else if (what == "function") {
+    exit->which = ExitKind::Function;
+    valid = procedure_ != nullptr && procedure_->isFunction;
+  }
+  if (!valid) throw SyntaxError{where.line, "Invalid 'exit' statement", scripterr::kSyntax, where.file};
+  return exit;
+}
+
+const Stmt* PageParser::parseOnError(SourcePosition where) {
+  take();
+  expectKeyword("error", "Error");
+  auto* onError = makeStatement<OnErrorStmt>(where);
+  if (takeKeyword("resume")) {
+    expectKeyword("next", "Next");
+    onError->resumeNext = true;
+  } else {
+    expectKeyword("goto", "GoTo");
+    if (peek().kind != TokenKind::Number || peek().text != "0") fail("Expected '0'");
+    take();
+  }
+  return onError;
+}
+
+}  // namespace detail
+
+PageParseResult parsePage(std::string_view page, const PageLocation& location) {
   PageParseResult result;
   try {
-    for (const PageSegment& segment : splitPage(page)) parseSegment(segment, result.program.statements);
-    result.program.lastLine = countLines(page);
+    PageSource source(decodePageText(page), location, result.program.files);
+    detail::PageParser(source, result.program).parseProgram();
+    std::size_t lines = 1;
+    for (char c : page) lines += c == '\n';
+    if (!page.empty() && page.back() == '\n' && lines > 1) --lines;
+    result.program.lastLine = static_cast<std::uint32_t>(lines);
   } catch (SyntaxError& error) {
+    std::vector<PageFile> files = std::move(result.program.files);
     result.program = {};
+    result.program.files = std::move(files);
     result.error = std::move(error);
   }
   return result;

@@ -1,22 +1,23 @@
 #pragma once
-// Reading a whole page into statements before anything runs.
+// Reading a whole page, with the files it includes, into a program before anything runs.
 
 #include <optional>
 #include <string_view>
 
+#include "host/page_source.h"
 #include "host/page_syntax.h"
 #include "host/script_error.h"
 
 namespace tavrin::host {
 
 struct PageParseResult {
-  PageProgram program;
+  PageProgram program;               // program.files lists every file read, also after an error
   std::optional<SyntaxError> error;  // set: the page must not run
 
   explicit operator bool() const { return !error; }
 };
 
-// Parses page text (UTF-8, byte-order mark already removed).
-PageParseResult parsePage(std::string_view page);
+// Parses the page's bytes (see decodePageText); includes are read relative to `location`.
+PageParseResult parsePage(std::string_view page, const PageLocation& location = {});
 
 }  // namespace tavrin::host

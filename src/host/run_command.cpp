@@ -51,12 +51,19 @@ void takeDefaultsFromThePage(RunArguments& arguments, bool urlGiven) {
   arguments.site.url = "/" + (inside ? below.generic_string() : page.filename().string());
 }
 
+// The virtual path by which error reports name a file of the page.
+const std::string& fileName(const PageProgram& program, std::uint32_t file) {
+  return program.files.at(file).virtualPath;
+}
+
 int runPage(const RunArguments& arguments) {
-  const PageParseResult page = parsePage(readInputFile(arguments.page));
+  const PageParseResult page =
+      parsePage(readInputFile(arguments.page), sitePageLocation(arguments.site, arguments.page));
   if (!page) {
-    std::fputs(
-        formatErrorReport(page.error->toAutomationError(), pageLocation(arguments.site.url, page.error->line)).c_str(),
-        stderr);
+    std::fputs(formatErrorReport(page.error->toAutomationError(),
+                                 pageLocation(fileName(page.program, page.error->file), page.error->line))
+                   .c_str(),
+               stderr);
     return exitcode::kPageError;
   }
   // A page that does not create the component runs without it; see reportFailure.
@@ -74,7 +81,9 @@ int runPage(const RunArguments& arguments) {
   }
   // What the page wrote before its error is part of the response.
   output.finish();
-  if (failure) reportFailure(failure->error, pageLocation(arguments.site.url, failure->line), component);
+  if (failure) {
+    reportFailure(failure->error, pageLocation(fileName(page.program, failure->file), failure->line), component);
+  }
   printDiagnostics(*sitePage.diagnostics, "tavrin-popup run", failure.has_value());
   if (failure) return exitcode::kPageError;
   return exitcode::kOk;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/error.h"
 
@@ -14,17 +15,19 @@ namespace tavrin::host {
 inline constexpr const char* kScriptSource = "Page script";
 
 namespace scripterr {
-inline constexpr std::uint32_t kInvalidArgument = 0x800A0005;  // "Invalid procedure call or argument"
+inline constexpr std::uint32_t kInvalidArgument = platform::errnum::kInvalidProcedureCall;
 inline constexpr std::uint32_t kSyntax = 0x800A03EA;
 inline constexpr std::uint32_t kUnterminatedString = 0x800A0409;
+inline constexpr std::uint32_t kNameRedefined = 0x800A0411;
 inline constexpr std::uint32_t kUnexpected = 0x80004005;
 }  // namespace scripterr
 
 // A fault in the page text; thrown while the page is read, before anything runs.
 struct SyntaxError {
-  std::size_t line;  // 1-based, over the whole page file
+  std::size_t line;  // 1-based, within `file`
   std::string description;
   std::uint32_t number = scripterr::kSyntax;
+  std::uint32_t file = 0;  // index into PageProgram::files
 
   platform::AutomationError toAutomationError() const { return {kScriptSource, number, description}; }
 };
@@ -39,6 +42,7 @@ inline SyntaxError notSupported(std::size_t line, const std::string& construct) 
 struct PageFailure {
   platform::AutomationError error;
   std::size_t line;
+  std::uint32_t file = 0;  // index into PageProgram::files
 };
 
 }  // namespace tavrin::host

@@ -32,12 +32,26 @@ void addSiteOptions(CLI::App& command, SiteOptions& options) {
   addComponentOptions(command, options);
 }
 
-platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink) {
+std::string siteRoot(const SiteOptions& options) {
   const std::string given = options.root.empty() ? "." : options.root;
   std::error_code failure;
   const std::filesystem::path root = std::filesystem::absolute(given, failure);
   if (failure) throw HostError("cannot resolve the site root '" + given + "': " + failure.message());
-  platform::SiteLocation site{root.lexically_normal().string(), options.url};
+  return root.lexically_normal().string();
+}
+
+PageLocation sitePageLocation(const SiteOptions& options, std::string_view pageFile) {
+  PageLocation location{siteRoot(options), options.url, {}};
+  if (pageFile != "-") {
+    std::error_code failure;
+    const std::filesystem::path page = std::filesystem::absolute(pageFile, failure);
+    if (!failure) location.physicalPath = page.lexically_normal().string();
+  }
+  return location;
+}
+
+platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink) {
+  platform::SiteLocation site{siteRoot(options), options.url};
   return platform::makePage(
       sink, std::move(site),
       {{"HTTP_USER_AGENT", options.userAgent}, {"URL", options.url}, {"SCRIPT_NAME", options.url}});

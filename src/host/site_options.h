@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host/page_source.h"
 #include "platform/page_host.h"
 
 namespace CLI {
@@ -26,6 +27,12 @@ struct SiteOptions {
 void addComponentOptions(CLI::App& command, SiteOptions& options);
 // --root and --url as well: for a command that serves a page of a site.
 void addSiteOptions(CLI::App& command, SiteOptions& options);
+
+// The site's document root as an absolute path.
+std::string siteRoot(const SiteOptions& options);
+
+// Where the page read from `pageFile` ("-": standard input) lies in the site, for its includes.
+PageLocation sitePageLocation(const SiteOptions& options, std::string_view pageFile);
 
 // The host objects of one page of the site, writing to `sink`.
 platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink);

@@ -1,5 +1,6 @@
 #include "platform/builtin_classes.h"
 
+#include "platform/dictionary.h"
 #include "platform/file_system_object.h"
 #include "platform/xml/document.h"
 
@@ -17,6 +18,11 @@ std::vector<ClassRegistration> builtinClassRegistrations() {
        "Both",
        nullptr,
        &BuiltinFactory<&createFileSystemObject>::getClassObject},
+      {"Scripting.Dictionary",
+       {0x5c1f0a12, 0x7d2e, 0x4b6a, {0x9e, 0x11, 0x3a, 0x4c, 0x52, 0x6e, 0x70, 0x12}},
+       "Both",
+       nullptr,
+       &BuiltinFactory<&createDictionary>::getClassObject},
   };
 }
 

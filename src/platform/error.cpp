@@ -25,4 +25,16 @@ void raiseInvalidClassString() {
   throw AutomationError(errsource::kRuntime, errnum::kInvalidClassString, "Invalid class string");
 }
 
+void raiseInvalidUseOfNull() {
+  throw AutomationError(errsource::kRuntime, errnum::kInvalidUseOfNull, "Invalid use of Null");
+}
+
+void raiseSubscriptOutOfRange() {
+  throw AutomationError(errsource::kRuntime, errnum::kSubscriptOutOfRange, "Subscript out of range");
+}
+
+void raiseInvalidProcedureCall() {
+  throw AutomationError(errsource::kRuntime, errnum::kInvalidProcedureCall, "Invalid procedure call or argument");
+}
+
 }  // namespace tavrin::platform

@@ -27,15 +27,26 @@ class AutomationError : public std::runtime_error {
 
 // Numbers of the errors page authors know from classic page scripting.
 namespace errnum {
+inline constexpr std::uint32_t kInvalidProcedureCall = 0x800A0005;
 inline constexpr std::uint32_t kOverflow = 0x800A0006;
 inline constexpr std::uint32_t kOutOfMemory = 0x800A0007;
+inline constexpr std::uint32_t kSubscriptOutOfRange = 0x800A0009;
+inline constexpr std::uint32_t kArrayFixed = 0x800A000A;
+inline constexpr std::uint32_t kDivisionByZero = 0x800A000B;
 inline constexpr std::uint32_t kTypeMismatch = 0x800A000D;
+inline constexpr std::uint32_t kOutOfStack = 0x800A001C;
+inline constexpr std::uint32_t kInvalidUseOfNull = 0x800A005E;
 inline constexpr std::uint32_t kFileNotFound = 0x800A0035;
 inline constexpr std::uint32_t kBadFileMode = 0x800A0036;
 inline constexpr std::uint32_t kPathFileAccess = 0x800A004B;
 inline constexpr std::uint32_t kObjectRequired = 0x800A01A8;
 inline constexpr std::uint32_t kNotSupported = 0x800A01B6;
 inline constexpr std::uint32_t kWrongArguments = 0x800A01C2;
+inline constexpr std::uint32_t kNotCollection = 0x800A01C3;
+inline constexpr std::uint32_t kKeyExists = 0x800A01C9;
+inline constexpr std::uint32_t kVariableUndefined = 0x800A01F4;
+inline constexpr std::uint32_t kIllegalAssignment = 0x800A01F5;
+inline constexpr std::uint32_t kElementNotFound = 0x800A802B;
 inline constexpr std::uint32_t kInvalidClassString = 0x800401F3;
 // The XML document service's own refusals.
 inline constexpr std::uint32_t kXmlInvalidName = 0x80042001;
@@ -60,5 +71,8 @@ AutomationError outOfMemoryError();
 [[noreturn]] void raiseNotSupported();
 [[noreturn]] void raiseWrongArguments();
 [[noreturn]] void raiseInvalidClassString();
+[[noreturn]] void raiseInvalidUseOfNull();
+[[noreturn]] void raiseSubscriptOutOfRange();
+[[noreturn]] void raiseInvalidProcedureCall();
 
 }  // namespace tavrin::platform

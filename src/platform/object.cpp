@@ -61,6 +61,10 @@ Value Object::invoke(std::string_view name, unsigned kinds, Args args) {
   }
 }
 
+std::vector<Value> Object::enumerate() const {
+  throw AutomationError(errsource::kRuntime, errnum::kNotCollection, "Object not a collection");
+}
+
 Value invoke(const ObjectRef& target, std::string_view name, unsigned kinds, Args args) {
   if (!target) raiseObjectRequired();
   return target->invoke(name, kinds, args);

@@ -60,6 +60,10 @@ class Object {
 
   virtual const DispatchTable& members() const = 0;
 
+  // What For Each walks, in order. Objects that hold no collection raise
+  // "Object not a collection".
+  virtual std::vector<Value> enumerate() const;
+
   // Looks the member up and runs it; unknown names and kinds the member lacks
   // raise "Object doesn't support this property or method".
   Value invoke(std::string_view name, unsigned kinds, Args args);

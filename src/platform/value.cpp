@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/ascii_case.h"
+#include "platform/date_serial.h"
 #include "platform/error.h"
 #include "platform/object.h"
 
@@ -86,11 +87,14 @@ Int toInteger(const Value& value) {
     case ValueType::Int16: return static_cast<Int>(value.int16());
     case ValueType::Int32: return doubleToInteger<Int>(static_cast<double>(value.int32()));
     case ValueType::Double: return doubleToInteger<Int>(value.number());
+    case ValueType::Date: return doubleToInteger<Int>(value.date().serial);
     case ValueType::Text:
       if (auto decimal = parseDecimal(value.text())) return decimalToInteger<Int>(*decimal);
       raiseTypeMismatch();
+    case ValueType::Null: raiseInvalidUseOfNull();
     case ValueType::Missing:
-    case ValueType::Object: break;
+    case ValueType::Object:
+    case ValueType::Array: break;
   }
   raiseTypeMismatch();
 }
@@ -100,6 +104,16 @@ std::string decimalText(Number number) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
   return std::string(buffer, result.ptr);
+}
+
+// Fifteen significant digits, the exponent as "E+15" or "E-05", as classic pages show numbers.
+std::string doubleText(double number) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, 15);
+  std::string text(buffer, result.ptr);
+  const std::size_t exponent = text.find('e');
+  if (exponent != std::string::npos) text[exponent] = 'E';
+  return text;
 }
 
 }  // namespace
@@ -115,6 +129,7 @@ double toDouble(const Value& value) {
     case ValueType::Int16: return value.int16();
     case ValueType::Int32: return value.int32();
     case ValueType::Double: return value.number();
+    case ValueType::Date: return value.date().serial;
     case ValueType::Text:
       if (auto decimal = parseDecimal(value.text())) {
         std::string plain(decimal->whole.empty() ? "0" : decimal->whole);
@@ -124,8 +139,10 @@ double toDouble(const Value& value) {
         return decimal->negative ? -number : number;
       }
       raiseTypeMismatch();
+    case ValueType::Null: raiseInvalidUseOfNull();
     case ValueType::Missing:
-    case ValueType::Object: break;
+    case ValueType::Object:
+    case ValueType::Array: break;
   }
   raiseTypeMismatch();
 }
@@ -136,10 +153,13 @@ std::string toText(const Value& value) {
     case ValueType::Truth: return value.truth() ? "True" : "False";
     case ValueType::Int16: return decimalText(value.int16());
     case ValueType::Int32: return decimalText(value.int32());
-    case ValueType::Double: return decimalText(value.number());
+    case ValueType::Double: return doubleText(value.number());
+    case ValueType::Date: return formatDate(value.date());
     case ValueType::Text: return value.text();
+    case ValueType::Null: raiseInvalidUseOfNull();
     case ValueType::Missing:
-    case ValueType::Object: break;
+    case ValueType::Object:
+    case ValueType::Array: break;
   }
   raiseTypeMismatch();
 }
@@ -154,9 +174,12 @@ TruthValue toTruth(const Value& value) {
       return toDouble(value) != 0.0 ? kTrue : kFalse;
     case ValueType::Int16:
     case ValueType::Int32:
-    case ValueType::Double: return toDouble(value) != 0.0 ? kTrue : kFalse;
+    case ValueType::Double:
+    case ValueType::Date: return toDouble(value) != 0.0 ? kTrue : kFalse;
+    case ValueType::Null: raiseInvalidUseOfNull();
     case ValueType::Missing:
-    case ValueType::Object: break;
+    case ValueType::Object:
+    case ValueType::Array: break;
   }
   raiseTypeMismatch();
 }

@@ -13,6 +13,10 @@ class Object;
 // A reference to an automation object; empty means Nothing.
 using ObjectRef = std::shared_ptr<Object>;
 
+struct ValueArray;
+// An array value; see platform/value_array.h. Copies share it until one of them is changed.
+using ArrayRef = std::shared_ptr<ValueArray>;
+
 // The 16-bit automation truth value: 0 is false, anything else true (normally -1).
 struct TruthValue {
   std::int16_t raw = 0;
@@ -27,7 +31,18 @@ struct MissingArgument {
   friend bool operator==(MissingArgument, MissingArgument) = default;
 };
 
-enum class ValueType { Empty, Missing, Truth, Int16, Int32, Double, Text, Object };
+// The value that stands for "no valid data"; most operations on it give Null again.
+struct NullValue {
+  friend bool operator==(NullValue, NullValue) = default;
+};
+
+// A point in time: days since 30 December 1899, the fraction the time of day.
+struct DateValue {
+  double serial = 0.0;
+  friend bool operator==(DateValue, DateValue) = default;
+};
+
+enum class ValueType { Empty, Missing, Truth, Int16, Int32, Double, Text, Object, Null, Date, Array };
 
 class Value {
  public:
@@ -41,11 +56,15 @@ class Value {
   Value(std::string_view text) : data_(std::string(text)) {}
   Value(const char* text) : data_(std::string(text)) {}
   Value(ObjectRef object) : data_(std::move(object)) {}
+  Value(NullValue n) : data_(n) {}
+  Value(DateValue d) : data_(d) {}
+  Value(ArrayRef array) : data_(std::move(array)) {}
   Value(bool) = delete;  // use kTrue / kFalse: the 16-bit kind is explicit
 
   ValueType type() const { return static_cast<ValueType>(data_.index()); }
   bool isEmpty() const { return type() == ValueType::Empty; }
   bool isMissing() const { return type() == ValueType::Missing; }
+  bool isNull() const { return type() == ValueType::Null; }
 
   // Direct access; each throws std::bad_variant_access on the wrong kind.
   TruthValue truth() const { return std::get<TruthValue>(data_); }
@@ -54,16 +73,21 @@ class Value {
   double number() const { return std::get<double>(data_); }
   const std::string& text() const { return std::get<std::string>(data_); }
   const ObjectRef& object() const { return std::get<ObjectRef>(data_); }
+  DateValue date() const { return std::get<DateValue>(data_); }
+  const ArrayRef& array() const { return std::get<ArrayRef>(data_); }
+  ArrayRef& array() { return std::get<ArrayRef>(data_); }
 
   friend bool operator==(const Value&, const Value&) = default;
 
  private:
-  std::variant<std::monostate, MissingArgument, TruthValue, std::int16_t, std::int32_t, double, std::string, ObjectRef>
+  std::variant<std::monostate, MissingArgument, TruthValue, std::int16_t, std::int32_t, double, std::string, ObjectRef,
+               NullValue, DateValue, ArrayRef>
       data_;
 };
 
 // Conversions applied to arguments before a member runs. Each raises the
-// automation error page authors know (Type mismatch, Overflow, Object required).
+// automation error page authors know (Type mismatch, Overflow, Object required,
+// Invalid use of Null).
 std::int16_t toInt16(const Value& value);
 std::int32_t toInt32(const Value& value);
 double toDouble(const Value& value);

@@ -30,6 +30,9 @@ std::string describeArgument(const Value& value) {
     case platform::ValueType::Truth: return "truth " + platform::toText(value);
     case platform::ValueType::Empty: return "empty";
     case platform::ValueType::Text: return "text " + value.text();
+    case platform::ValueType::Null: return "null";
+    case platform::ValueType::Date: return "date " + platform::toText(value);
+    case platform::ValueType::Array: return "array";
   }
   return "?";
 }

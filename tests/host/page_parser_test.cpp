@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
+
+#include "host/page_builtins.h"
 
 namespace tavrin::host {
 namespace {
@@ -25,69 +28,96 @@ std::string escaped(const std::string& text) {
 }
 
 // Literals show their kind the classic way: 1% Int16, 1& Int32, 1# Double.
-std::string describe(const platform::Value& value) {
-  switch (value.type()) {
-    case ValueType::Empty: return "Empty";
-    case ValueType::Truth: return value.truth() ? "True" : "False";
-    case ValueType::Int16: return std::to_string(value.int16()) + "%";
-    case ValueType::Int32: return std::to_string(value.int32()) + "&";
-    case ValueType::Double: return platform::toText(value) + "#";
-    case ValueType::Text: return escaped(value.text());
-    case ValueType::Object: return value.object() ? "<object>" : "Nothing";
-    case ValueType::Missing: break;
+std::string describeNumber(const NumberExpr& number) {
+  char digits[64];
+  const auto written = std::to_chars(digits, digits + sizeof digits, number.value);
+  const std::string text(digits, written.ptr);
+  switch (number.type) {
+    case ValueType::Int16: return text + "%";
+    case ValueType::Int32: return text + "&";
+    default: return text + "#";
   }
-  return "?";
 }
 
-std::string describe(const Expression& expression);
+std::string describe(const Expr& expression);
 
-std::string describe(const MemberCall& call, bool alwaysParentheses = false) {
-  std::string text = call.object + "." + call.member;
-  if (call.arguments.empty() && !alwaysParentheses) return text;
-  text += "(";
-  for (std::size_t i = 0; i < call.arguments.size(); ++i) {
+std::string describeArguments(const ArgumentList& arguments) {
+  std::string text = "(";
+  for (std::uint32_t i = 0; i < arguments.count; ++i) {
     if (i > 0) text += ", ";
-    if (call.arguments[i]) text += describe(*call.arguments[i]);
+    if (arguments.items[i]) text += describe(*arguments.items[i]);
   }
   return text + ")";
 }
 
-std::string describe(const Expression& expression) {
-  return std::visit(Overloaded{
-                        [](const Literal& literal) { return describe(literal.value); },
-                        [](const VariableRead& read) { return read.name; },
-                        [](const MemberCall& call) { return describe(call); },
-                        [](const Concatenation& joined) {
-                          std::string text = "(";
-                          for (const Expression& part : joined.parts) {
-                            text += (text.size() > 1 ? " & " : "") + describe(part);
-                          }
-                          return text + ")";
-                        },
-                        [](const BuiltinCall& call) {
-                          return std::string(call.function == Builtin::Chr ? "Chr(" : "CreateObject(") +
-                                 describe(*call.argument) + ")";
-                        },
-                    },
-                    expression.node);
+// "a & b & c" reads as one chain, however the tree nests it.
+void describeChain(const Expr& expression, std::string& text) {
+  if (expression.kind == ExprKind::Binary && as<BinaryExpr>(expression).op == Operator::Concatenate) {
+    describeChain(*as<BinaryExpr>(expression).left, text);
+    text += " & ";
+    describeChain(*as<BinaryExpr>(expression).right, text);
+    return;
+  }
+  text += describe(expression);
 }
 
-std::string describe(const Statement& statement) {
-  const std::string action = std::visit(
-      Overloaded{
-          [](const WriteText& text) { return "text " + escaped(text.text); },
-          [](const WriteValue& write) { return "write " + describe(write.value); },
-          [](const AssignVariable& assign) {
-            return std::string(assign.byReference ? "set " : "let ") + assign.variable + " = " + describe(assign.value);
-          },
-          [](const AssignMember& assign) {
-            return std::string(assign.byReference ? "putref " : "put ") + describe(assign.target) + " = " +
-                   describe(assign.value);
-          },
-          [](const CallStatement& call) { return "call " + describe(call.call, true); },
-      },
-      statement.action);
-  return std::to_string(statement.line) + ": " + action;
+std::string describe(const Expr& expression) {
+  switch (expression.kind) {
+    case ExprKind::Number: return describeNumber(as<NumberExpr>(expression));
+    case ExprKind::Text: return escaped(std::string(as<TextExpr>(expression).text));
+    case ExprKind::Constant: {
+      static const char* const names[] = {"True", "False", "Empty", "Null", "Nothing"};
+      return names[static_cast<int>(as<ConstantExpr>(expression).which)];
+    }
+    case ExprKind::Name: {
+      const auto& name = as<NameExpr>(expression);
+      return name.builtin >= 0 ? std::string(builtinName(name.builtin)) : std::string(name.name);
+    }
+    case ExprKind::Member: {
+      const auto& member = as<MemberExpr>(expression);
+      return (member.object ? describe(*member.object) : "") + "." + std::string(member.member);
+    }
+    case ExprKind::Call: {
+      const auto& call = as<CallExpr>(expression);
+      return describe(*call.callee) + (call.arguments.count == 0 ? "" : describeArguments(call.arguments));
+    }
+    case ExprKind::Unary: return "(op " + describe(*as<UnaryExpr>(expression).operand) + ")";
+    case ExprKind::Binary: {
+      std::string text = "(";
+      if (as<BinaryExpr>(expression).op == Operator::Concatenate) {
+        describeChain(expression, text);
+      } else {
+        text += describe(*as<BinaryExpr>(expression).left) + " op " + describe(*as<BinaryExpr>(expression).right);
+      }
+      return text + ")";
+    }
+  }
+  return "?";
+}
+
+std::string describe(const Stmt& statement) {
+  std::string action = "other";
+  switch (statement.kind) {
+    case StmtKind::WriteText: action = "text " + escaped(std::string(as<WriteTextStmt>(statement).text)); break;
+    case StmtKind::WriteValue: action = "write " + describe(*as<WriteValueStmt>(statement).value); break;
+    case StmtKind::Assign: {
+      const auto& assign = as<AssignStmt>(statement);
+      const bool member = assign.target->kind == ExprKind::Member;
+      action =
+          std::string(member ? (assign.byReference ? "putref " : "put ") : (assign.byReference ? "set " : "let ")) +
+          describe(*assign.target) + " = " + describe(*assign.value);
+      break;
+    }
+    case StmtKind::Call: {
+      const Expr& call = *as<CallStmt>(statement).call;
+      action = "call " + (call.kind == ExprKind::Call
+                              ? describe(*as<CallExpr>(call).callee) + describeArguments(as<CallExpr>(call).arguments)
+                              : describe(call) + "()");
+      break;
+    }
+    default: break;
+  }
+  return std::to_string(statement.where.line) + ": " + action;
 }
 
 // The program as one line per statement, or "line N: description" for a syntax error.
@@ -95,7 +125,9 @@ std::string describePage(std::string_view page) {
   const PageParseResult result = parsePage(page);
   if (!result) return "line " + std::to_string(result.error->line) + ": " + result.error->description;
   std::string text;
-  for (const Statement& statement : result.program.statements) text += describe(statement) + "\n";
+  for (const Stmt* statement = result.program.body; statement; statement = statement->next) {
+    text += describe(*statement) + "\n";
+  }
   return text;
 }
 
@@ -193,7 +225,7 @@ TEST(PageParser, ReportsSyntaxErrorsWithTheirLine) {
       {"empty expression", "<%= %>", "line 1: Expected expression"},
       {"two expressions", "<%= a b %>", "line 1: Expected '%>'"},
       {"missing value", "<% x = \n%>", "line 1: Expected expression"},
-      {"lone name", "<% x %>", "line 1: Expected '=' or '.' after 'x'"},
+      {"name and a number", "<% x = y 2 %>", "line 1: Expected end of statement"},
       {"statement not starting with a name", "<% = 1 %>", "line 1: Expected statement"},
       {"open parenthesis", "<% o.M(a %>", "line 1: Expected ')'"},
       {"more after a call", "<% o.M(a) b %>", "line 1: Expected end of statement"},
@@ -201,7 +233,7 @@ TEST(PageParser, ReportsSyntaxErrorsWithTheirLine) {
       {"member without a name", "<% o. = 1 %>", "line 1: Expected identifier"},
       {"other Option", "<% Option Strict %>", "line 1: Expected 'Explicit'"},
       {"invalid character", "<% x = 1 @ 2 %>", "line 1: Invalid character '@'"},
-      {"minus before a name", "<% x = -y %>", "line 1: Expected a number after '-'"},
+      {"minus with nothing after", "<% x = - %>", "line 1: Expected expression"},
       {"error on a continuation line", "<% x = 1 & _\r\n  ) %>", "line 2: Expected expression"},
       {"first of several errors", "<% x = \"a\n%>\n<% y = \"b %>", "line 1: Unterminated string constant"},
       {"underscore not at the line end", "<% x = 1 _ 2 %>", "line 1: Invalid character '_'"},
@@ -211,15 +243,11 @@ TEST(PageParser, ReportsSyntaxErrorsWithTheirLine) {
 
 TEST(PageParser, NamesTheConstructsThisHostDoesNotRun) {
   const Case cases[] = {
-      {"If block", "text\r\n<% If x Then\r\nx = 1\r\nEnd If %>",
-       "line 2: not supported by this page host: the statement If"},
-      {"loop", "<% For i = 1 To 3 %>", "line 1: not supported by this page host: the statement For"},
-      {"procedure", "<%\r\nSub Show()\r\nEnd Sub %>", "line 2: not supported by this page host: the statement Sub"},
-      {"error trap", "<% On Error Resume Next %>", "line 1: not supported by this page host: the statement On"},
-      {"arithmetic", "<%= 1 + 2 %>", "line 1: not supported by this page host: the operator +"},
-      {"comparison", "<% Response.Write a = b %>", "line 1: not supported by this page host: the comparison ="},
-      {"logic", "<% x = a And b %>", "line 1: not supported by this page host: the operator And"},
-      {"object creation", "<% Set x = New Thing %>", "line 1: not supported by this page host: the operator New"},
+      {"class", "text\r\n<% Class Menu\r\nEnd Class %>", "line 2: not supported by this page host: Class"},
+      {"object creation", "<% Set x = New Thing %>", "line 1: not supported by this page host: Class"},
+      {"code run from text", "<%\r\nExecute code %>", "line 2: not supported by this page host: Execute"},
+      {"session state", "<% If Session(\"lang\") = \"\" Then x = 1 %>",
+       "line 1: not supported by this page host: Session"},
   };
   for (const Case& c : cases) EXPECT_EQ(describePage(c.page), c.expected) << c.label;
 }
@@ -239,7 +267,7 @@ TEST(PageParser, RefusesExpressionsNestedTooDeeply) {
 TEST(PageParser, SyntaxErrorLeavesNoStatementsToRun) {
   const PageParseResult result = parsePage("text first\r\n<% x = \"open %>");
   ASSERT_FALSE(result);
-  EXPECT_TRUE(result.program.statements.empty());
+  EXPECT_EQ(result.program.body, nullptr);
   EXPECT_EQ(result.error->toAutomationError().source(), kScriptSource);
   EXPECT_EQ(result.error->toAutomationError().number(), scripterr::kUnterminatedString);
 }
