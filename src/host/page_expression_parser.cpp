@@ -266,11 +266,16 @@ const Expr* PageParser::parseNamed() {
   return makeName(intern(lower));
 }
 
+// One node per name: nodes never change, so every use of a name shares it.
 const NameExpr* PageParser::makeName(std::string_view lowerName) {
-  auto* name = make<NameExpr>();
-  name->name = lowerName;
-  name->builtin = static_cast<std::int16_t>(builtinIndex(lowerName));
-  return name;
+  const NameExpr*& shared = nameNodes_[lowerName];
+  if (shared == nullptr) {
+    auto* name = make<NameExpr>();
+    name->name = lowerName;
+    name->builtin = static_cast<std::int16_t>(builtinIndex(lowerName));
+    shared = name;
+  }
+  return shared;
 }
 
 const NameExpr* PageParser::expectVariableName() {

@@ -112,7 +112,8 @@ class PageParser {
   PageSource& source_;
   PageProgram& program_;
   std::unordered_map<std::string, std::string_view> names_;  // lower case -> arena copy
-  std::vector<Scope> scopes_;                                // global, then the procedure being read
+  std::unordered_map<std::string_view, const NameExpr*> nameNodes_;
+  std::vector<Scope> scopes_;  // global, then the procedure being read
   const Procedure* procedure_ = nullptr;
   std::size_t depth_ = 0;
   std::size_t loopsFor_ = 0;

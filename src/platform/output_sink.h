@@ -4,8 +4,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tavrin::platform {
+
+// The status line and headers of a response, as the page set them.
+struct ResponseHead {
+  std::string status = "200 OK";
+  std::string contentType = "text/html";
+  std::string charset;                                       // empty: none named
+  std::vector<std::pair<std::string, std::string>> headers;  // added by the page, in order
+};
 
 // Receives the page text in order. A sink that cannot take a piece throws
 // PageAbort, which ends the page whatever its error handling says.
@@ -13,6 +23,9 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void write(std::string_view text) = 0;
+  // Called once, before the first body byte of an unbuffered response or when a
+  // buffered one ends; hosts that send headers send them here.
+  virtual void writeHead(const ResponseHead&) {}
 };
 
 // Keeps the whole output: for tests, and for a response that must be complete before it is sent.
@@ -33,6 +46,7 @@ class LimitedSink final : public OutputSink {
  public:
   LimitedSink(OutputSink& target, std::uint64_t limit) : target_(target), limit_(limit) {}
   void write(std::string_view text) override;
+  void writeHead(const ResponseHead& head) override { target_.writeHead(head); }
   std::uint64_t written() const { return written_; }
 
  private:

@@ -2,28 +2,24 @@
 
 #include <exception>
 
-#include "platform/ascii_case.h"
 #include "platform/class_registry.h"
 #include "platform/error.h"
+#include "platform/url_encoding.h"
 #include "platform/virtual_path.h"
 
 namespace tavrin::platform {
 namespace {
 
-Value writeMember(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 1, 1);
-  static_cast<Response&>(self).write(toText(args[0]));
-  return {};
-}
-
-Value serverVariablesMember(Object& self, MemberKind, Args args) {
-  expectArgCount(args, 1, 1);
-  return Value(static_cast<Request&>(self).serverVariable(toText(args[0])));
-}
-
 Value mapPathMember(Object& self, MemberKind, Args args) {
   expectArgCount(args, 1, 1);
   return Value(static_cast<Server&>(self).mapPath(toText(args[0])));
+}
+
+template <std::string (*Encode)(std::string_view)>
+Value encodeMember(Object&, MemberKind, Args args) {
+  expectArgCount(args, 1, 1);
+  if (args[0].isNull()) return args[0];
+  return Value(Encode(toText(args[0])));
 }
 
 Value createObjectMember(Object& self, MemberKind, Args args) {
@@ -39,29 +35,12 @@ Value contextMember(Object& self, MemberKind, Args args) {
 
 }  // namespace
 
-const DispatchTable& Response::members() const {
-  static const DispatchTable table{{"Write", kCall, &writeMember}};
-  return table;
-}
-
-Request::Request(std::map<std::string, std::string> serverVariables) {
-  for (auto& [name, value] : serverVariables) variables_[upperAscii(name)] = std::move(value);
-}
-
-const DispatchTable& Request::members() const {
-  static const DispatchTable table{{"servervariables", kGet | kCall, &serverVariablesMember}};
-  return table;
-}
-
-std::string Request::serverVariable(std::string_view name) const {
-  const auto found = variables_.find(upperAscii(name));
-  return found == variables_.end() ? std::string() : found->second;
-}
-
 const DispatchTable& Server::members() const {
   static const DispatchTable table{
       {"mapPath", kGet | kCall, &mapPathMember},
       {"CreateObject", kGet | kCall, &createObjectMember},
+      {"HTMLEncode", kGet | kCall, &encodeMember<&htmlEncode>},
+      {"URLEncode", kGet | kCall, &encodeMember<&urlEncode>},
   };
   return table;
 }
@@ -107,9 +86,15 @@ const DispatchTable& ScriptingContext::members() const {
 }
 
 Page makePage(OutputSink& sink, SiteLocation site, std::map<std::string, std::string> serverVariables) {
+  RequestData request;
+  request.serverVariables = std::move(serverVariables);
+  return makePageForRequest(sink, std::move(site), std::move(request));
+}
+
+Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request) {
   Page page;
   page.response = std::make_shared<Response>(sink);
-  page.request = std::make_shared<Request>(std::move(serverVariables));
+  page.request = std::make_shared<Request>(std::move(request));
   page.server = std::make_shared<Server>(std::move(site));
   page.context = std::make_shared<ScriptingContext>(page.response, page.request, page.server);
   // The server only observes the context: the context owns the server.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/object.h"
@@ -14,32 +15,65 @@
 
 namespace tavrin::platform {
 
-// `Write` appends its text, unchanged, to the page output.
+// `Write` appends its text, unchanged, to the page output. `ContentType`,
+// `Charset`, `Status`, `AddHeader` and `Buffer` shape the head, which is fixed
+// once it has been sent (see OutputSink::writeHead); `Redirect` and `End` end
+// the page (PageAbort, Reason::End).
 class Response final : public Object {
  public:
   explicit Response(OutputSink& sink) : sink_(&sink) {}
   const DispatchTable& members() const override;
   void write(std::string_view text) {
     ++writeCount_;
+    if (!buffered_) sendHead();
     sink_->write(text);
   }
   // How many Write calls the page has made, so a caller can tell when it wrote nothing.
   std::uint64_t writeCount() const { return writeCount_; }
 
+  const ResponseHead& head() const { return head_; }
+  // The head as it may still be changed; raises the classic error once it has gone out.
+  ResponseHead& changeHead();
+  bool buffered() const { return buffered_; }
+  void setBuffered(bool buffered);
+  // Sends the head if it has not gone out yet.
+  void sendHead();
+
  private:
   OutputSink* sink_;
+  ResponseHead head_;
+  bool buffered_ = true;
+  bool headSent_ = false;
   std::uint64_t writeCount_ = 0;
 };
 
-// `servervariables(name)`: the request's variables; a missing one reads as empty text.
+// What the browser sent.
+struct RequestData {
+  std::string method = "GET";
+  std::string queryString;                                   // the part of the URL after "?"
+  std::string form;                                          // an application/x-www-form-urlencoded body
+  std::vector<std::pair<std::string, std::string>> headers;  // as sent, in order
+  // Server variables beyond those the request implies; they win over the headers' HTTP_* ones.
+  std::map<std::string, std::string> serverVariables;
+};
+
+// The request's collections: `QueryString`, `Form`, `Cookies` and
+// `ServerVariables` (a missing server variable reads as empty text, a missing
+// item of the others as Empty), each with a name to read one item or without
+// to get the collection; `Request(name)` looks in them in that order.
 class Request final : public Object {
  public:
-  explicit Request(std::map<std::string, std::string> serverVariables);
+  explicit Request(RequestData request);
   const DispatchTable& members() const override;
   std::string serverVariable(std::string_view name) const;
 
+  const ObjectRef& queryString() const { return queryString_; }
+  const ObjectRef& form() const { return form_; }
+  const ObjectRef& cookies() const { return cookies_; }
+  const ObjectRef& serverVariables() const { return serverVariables_; }
+
  private:
-  std::map<std::string, std::string> variables_;  // keys upper-cased
+  ObjectRef queryString_, form_, cookies_, serverVariables_;
 };
 
 struct SiteLocation {
@@ -92,6 +126,8 @@ struct Page {
   std::shared_ptr<PageDiagnostics> diagnostics;
 };
 
+Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request);
+// A GET request without a query, with these server variables.
 Page makePage(OutputSink& sink, SiteLocation site, std::map<std::string, std::string> serverVariables);
 
 }  // namespace tavrin::platform
