@@ -5,6 +5,7 @@
 
 #include "host/not_supported.h"
 #include "host/page_builtins.h"
+#include "host/page_parser.h"
 #include "host/page_parser_state.h"
 #include "platform/ascii_case.h"
 
@@ -107,7 +108,7 @@ constexpr Unsupported kUnsupportedNames[] = {
 }  // namespace
 
 const Expr* PageParser::parseExpression() {
-  Nesting nesting(*this, "Expression");
+  Nesting nesting(*this, expressionDepth_, "Expression");
   return parseOperators(0);
 }
 
@@ -121,7 +122,7 @@ const Expr* PageParser::continueOperators(const Expr* left, int minPrecedence) {
     binary->op = rule->op;
     binary->left = left;
     {
-      Nesting nesting(*this, "Expression");
+      Nesting nesting(*this, expressionDepth_, "Expression");
       binary->right = parseOperators(rule->precedence + 1);
     }
     left = binary;
@@ -132,7 +133,7 @@ const Expr* PageParser::continueOperators(const Expr* left, int minPrecedence) {
 const Expr* PageParser::parseOperand() {
   if (isKeyword("not")) {
     take();
-    Nesting nesting(*this, "Expression");
+    Nesting nesting(*this, expressionDepth_, "Expression");
     auto* unary = make<UnaryExpr>();
     unary->op = Operator::Not;
     unary->operand = parseOperators(kNotOperand);
@@ -140,7 +141,7 @@ const Expr* PageParser::parseOperand() {
   }
   if (peek().isSymbol("-") || peek().isSymbol("+")) {
     const bool minus = take().text == "-";
-    Nesting nesting(*this, "Expression");
+    Nesting nesting(*this, expressionDepth_, "Expression");
     const Expr* operand = parseOperators(kNegateOperand);
     return minus ? negate(operand) : operand;
   }
@@ -172,7 +173,7 @@ const Expr* PageParser::parsePostfix(const Expr* primary) {
       call->callee = result;
       call->arguments = parseArguments(true);
       result = call;
-    } else if (peek().isSymbol(".")) {
+    } else if (peek().isSymbol(".") && !peek().flag) {
       take();
       auto* member = make<MemberExpr>();
       member->object = result;

@@ -63,14 +63,24 @@ Value PageInterpreter::evaluate(const Expr& expression) {
       const auto& unary = as<UnaryExpr>(expression);
       return applyUnary(unary.op, evaluate(*unary.operand));
     }
-    case ExprKind::Binary: {
-      const auto& binary = as<BinaryExpr>(expression);
-      const Value left = evaluate(*binary.left);
-      const Value right = evaluate(*binary.right);
-      return applyBinary(binary.op, left, right, {isLiteral(*binary.left), isLiteral(*binary.right)});
-    }
+    case ExprKind::Binary: return evaluateBinary(as<BinaryExpr>(expression));
   }
   return Value();  // unreachable: every expression kind is handled above
+}
+
+// A left-deep chain such as "a & b & c & ..." is walked, not recursed, however long it is.
+Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
+  const auto apply = [&](const BinaryExpr& node, const Value& left) {
+    const Value right = evaluate(*node.right);
+    return applyBinary(node.op, left, right, {isLiteral(*node.left), isLiteral(*node.right)});
+  };
+  if (binary.left->kind != ExprKind::Binary) return apply(binary, evaluate(*binary.left));
+  std::vector<const BinaryExpr*> chain;
+  const Expr* node = &binary;
+  for (; node->kind == ExprKind::Binary; node = as<BinaryExpr>(*node).left) chain.push_back(&as<BinaryExpr>(*node));
+  Value value = evaluate(*node);
+  for (auto link = chain.rbegin(); link != chain.rend(); ++link) value = apply(**link, value);
+  return value;
 }
 
 Value PageInterpreter::evaluateName(const NameExpr& name) {

@@ -68,6 +68,7 @@ class PageInterpreter {
 
   // Expressions and assignments (page_expressions.cpp).
   platform::Value evaluate(const Expr& expression);
+  platform::Value evaluateBinary(const BinaryExpr& binary);
   platform::Value evaluateName(const NameExpr& name);
   platform::Value evaluateCall(const CallExpr& call, unsigned memberKinds);
   platform::Value callStatement(const Expr& call);

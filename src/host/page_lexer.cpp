@@ -170,12 +170,14 @@ Token PageLexer::nextInCode() {
       return name;
     }
     if (isSymbol(c)) {
+      // " .Member" after a space starts a With reference; "a.Member" reads a member of a.
+      const bool spaced = c == '.' && position_ > 0 && isSpace(page_[position_ - 1]);
       const std::size_t start = position_++;
       if (position_ < page_.size()) {
         const char second = page_[position_];
         if ((c == '<' && (second == '=' || second == '>')) || (c == '>' && second == '=')) ++position_;
       }
-      return make(TokenKind::Symbol, start, position_);
+      return make(TokenKind::Symbol, start, position_, spaced);
     }
     const bool printable = c > ' ' && c < 0x7f;
     fail(printable ? "Invalid character '" + std::string(1, c) + "'" : "Invalid character");

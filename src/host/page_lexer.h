@@ -26,7 +26,8 @@ struct Token {
   std::string_view text;   // a slice of the page file
   std::uint32_t line = 1;  // 1-based line of the file on which the token starts
   std::uint32_t file = 0;  // set by the reader that follows includes
-  bool flag = false;       // Text: has doubled quotes; Include: virtual; EndOfStatement: "%>"
+  // Text: has doubled quotes; Include: virtual; EndOfStatement: "%>"; Symbol ".": a space before it.
+  bool flag = false;
 
   bool isSymbol(std::string_view symbol) const { return kind == TokenKind::Symbol && text == symbol; }
   bool closesBlock() const { return kind == TokenKind::EndOfStatement && flag; }

@@ -48,11 +48,12 @@ class BlockBuilder {
 
 }  // namespace
 
-PageParser::Nesting::Nesting(PageParser& parser, const char* whatNests) : parser_(parser) {
-  if (++parser_.depth_ > kMaxNesting) {
-    --parser_.depth_;
-    parser_.fail(std::string(whatNests) + " nested too deeply");
+PageParser::Nesting::Nesting(PageParser& parser, std::size_t& depth, const char* whatNests) : depth_(depth) {
+  // A thread with a small stack reaches its end before the fixed limit: the same error then.
+  if (depth_ >= kMaxPageNesting || !parser.stack_.available()) {
+    parser.fail(std::string(whatNests) + " nested too deeply");
   }
+  ++depth_;
 }
 
 void PageParser::fail(std::string description) {
@@ -346,7 +347,7 @@ const Stmt* PageParser::parseReDim(SourcePosition where) {
 }
 
 void PageParser::parseProcedure() {
-  if (scopes_.size() > 1 || depth_ > 0) fail("Sub and Function may only stand outside every other block");
+  if (scopes_.size() > 1 || blockDepth_ > 0) fail("Sub and Function may only stand outside every other block");
   const SourcePosition where = position();
   const bool isFunction = platform::equalsIgnoringCase(take().text, "function");
   auto* procedure = make<Procedure>();
@@ -396,7 +397,7 @@ void PageParser::expectBlockEnd(std::string_view keyword, std::string_view expec
 }
 
 const Stmt* PageParser::parseIf(SourcePosition where) {
-  Nesting nesting(*this, "Statements");
+  Nesting nesting(*this, blockDepth_, "Statements");
   take();
   auto* statement = makeStatement<IfStmt>(where);
   auto* branch = make<IfBranch>();
@@ -440,7 +441,7 @@ Block PageParser::parseOneLineBody() {
 }
 
 const Stmt* PageParser::parseSelect(SourcePosition where) {
-  Nesting nesting(*this, "Statements");
+  Nesting nesting(*this, blockDepth_, "Statements");
   take();
   expectKeyword("case", "Case");
   auto* select = makeStatement<SelectStmt>(where);
@@ -474,7 +475,7 @@ const Stmt* PageParser::parseSelect(SourcePosition where) {
 }
 
 const Stmt* PageParser::parseFor(SourcePosition where) {
-  Nesting nesting(*this, "Statements");
+  Nesting nesting(*this, blockDepth_, "Statements");
   take();
   const Stmt* result = nullptr;
   ++loopsFor_;
@@ -505,7 +506,7 @@ const Stmt* PageParser::parseFor(SourcePosition where) {
 }
 
 const Stmt* PageParser::parseDo(SourcePosition where) {
-  Nesting nesting(*this, "Statements");
+  Nesting nesting(*this, blockDepth_, "Statements");
   take();
   auto* loop = makeStatement<LoopStmt>(where);
   const auto condition = [&] {
@@ -527,7 +528,7 @@ const Stmt* PageParser::parseDo(SourcePosition where) {
 }
 
 const Stmt* PageParser::parseWhile(SourcePosition where) {
-  Nesting nesting(*this, "Statements");
+  Nesting nesting(*this, blockDepth_, "Statements");
   take();
   auto* loop = makeStatement<LoopStmt>(where);
   loop->testFirst = true;
@@ -539,7 +540,7 @@ const Stmt* PageParser::parseWhile(SourcePosition where) {
 }
 
 const Stmt* PageParser::parseWith(SourcePosition where) {
-  Nesting nesting(*this, "Statements");
+  Nesting nesting(*this, blockDepth_, "Statements");
   take();
   auto* with = makeStatement<WithStmt>(where);
   with->object = parseExpression();

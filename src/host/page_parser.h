@@ -10,6 +10,9 @@
 
 namespace tavrin::host {
 
+// Blocks nest up to this depth, and so do expressions; deeper pages get a syntax error.
+inline constexpr std::size_t kMaxPageNesting = 1000;
+
 struct PageParseResult {
   PageProgram program;               // program.files lists every file read, also after an error
   std::optional<SyntaxError> error;  // set: the page must not run

@@ -11,11 +11,9 @@
 #include "host/page_source.h"
 #include "host/page_syntax.h"
 #include "host/script_error.h"
+#include "host/stack_budget.h"
 
 namespace tavrin::host::detail {
-
-// Blocks and expressions nest up to this depth; deeper pages get a syntax error.
-inline constexpr std::size_t kMaxNesting = 1000;
 
 class PageParser {
  public:
@@ -33,13 +31,13 @@ class PageParser {
   // Counts one level of nesting while it lives; too deep a page is a syntax error.
   class Nesting {
    public:
-    Nesting(PageParser& parser, const char* whatNests);
-    ~Nesting() { --parser_.depth_; }
+    Nesting(PageParser& parser, std::size_t& depth, const char* whatNests);
+    ~Nesting() { --depth_; }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
 
    private:
-    PageParser& parser_;
+    std::size_t& depth_;
   };
 
   // Tokens.
@@ -115,7 +113,9 @@ class PageParser {
   std::unordered_map<std::string_view, const NameExpr*> nameNodes_;
   std::vector<Scope> scopes_;  // global, then the procedure being read
   const Procedure* procedure_ = nullptr;
-  std::size_t depth_ = 0;
+  std::size_t blockDepth_ = 0;
+  std::size_t expressionDepth_ = 0;
+  StackBudget stack_;
   std::size_t loopsFor_ = 0;
   std::size_t loopsDo_ = 0;
   std::size_t withs_ = 0;
