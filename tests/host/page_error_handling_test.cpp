@@ -75,22 +75,22 @@ TEST(PageErrorHandling, OtherAbortsPassThroughTheHandler) {
 TEST(PageErrorHandling, RefusesWhatThisHostLeavesOut) {
   expectPages({
       {"Class", "<% x = 1\nClass Menu\nEnd Class %>",
-       "error 800a01b6 not supported by this page host: Class @/default.asp:2"},
-      {"New", "<% Set m = New Menu %>", "error 800a01b6 not supported by this page host: Class @/default.asp:1"},
-      {"Eval", "<%= Eval(\"1 + 1\") %>", "error 800a01b6 not supported by this page host: Eval"},
-      {"Execute", "<% Execute \"x = 1\" %>", "error 800a01b6 not supported by this page host: Execute"},
+       "error 800a03ea not supported by this page host: Class @/default.asp:2"},
+      {"New", "<% Set m = New Menu %>", "error 800a03ea not supported by this page host: Class @/default.asp:1"},
+      {"Eval", "<%= Eval(\"1 + 1\") %>", "error 800a03ea not supported by this page host: Eval"},
+      {"Execute", "<% Execute \"x = 1\" %>", "error 800a03ea not supported by this page host: Execute"},
       {"ExecuteGlobal", "<% ExecuteGlobal \"x = 1\" %>",
-       "error 800a01b6 not supported by this page host: ExecuteGlobal"},
+       "error 800a03ea not supported by this page host: ExecuteGlobal"},
       {"server-side script block", "<p>\n<script language=\"VBScript\" runat=\"server\">\nx = 1\n</script>",
-       "error 800a01b6 not supported by this page host: <script runat=server> @/default.asp:2"},
+       "error 800a03ea not supported by this page host: <script runat=server> @/default.asp:2"},
       {"client-side script block is page text", "<script>var x = 1;</script>", "<script>var x = 1;</script>"},
       {"Server.Execute", "<% Server.Execute \"/other.asp\" %>",
-       "error 800a01b6 not supported by this page host: Server.Execute"},
+       "error 800a03ea not supported by this page host: Server.Execute"},
       {"Server.Transfer", "<% Server.Transfer(\"/other.asp\") %>",
-       "error 800a01b6 not supported by this page host: Server.Transfer"},
-      {"Session", "<% lang = Session(\"lang\") %>", "error 800a01b6 not supported by this page host: Session"},
-      {"Application", "<% Application(\"hits\") = 1 %>", "error 800a01b6 not supported by this page host: Application"},
-      {"another code page", "<%@ CodePage=932 %>x", "error 800a01b6 not supported by this page host: CodePage=932"},
+       "error 800a03ea not supported by this page host: Server.Transfer"},
+      {"Session", "<% lang = Session(\"lang\") %>", "error 800a03ea not supported by this page host: Session"},
+      {"Application", "<% Application(\"hits\") = 1 %>", "error 800a03ea not supported by this page host: Application"},
+      {"another code page", "<%@ CodePage=932 %>x", "error 800a03ea not supported by this page host: CodePage=932"},
   });
 }
 
