@@ -12,8 +12,12 @@ namespace tavrin::host {
 // as a clause to add to it; empty when none does.
 std::string commandLineHint(platform::PageDiagnostics::Topic topic);
 
+// What a host adds to a diagnostic about `topic`: commandLineHint, or a server's own.
+using DiagnosticHint = std::string (*)(platform::PageDiagnostics::Topic topic);
+
 // One line per entry, each "<command>: ...", warnings and notes marked so;
 // the details only when the page failed, since they explain its failure.
-void printDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed);
+void printDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed,
+                      DiagnosticHint hint = &commandLineHint);
 
 }  // namespace tavrin::host

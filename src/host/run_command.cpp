@@ -32,7 +32,8 @@ struct RunArguments {
 void reportFailure(const platform::AutomationError& error, const std::string& location,
                    const ComponentLoad& component) {
   if (!component && error.number() == platform::errnum::kInvalidClassString) {
-    std::fprintf(stderr, "tavrin-popup: note: the component library %s could not be loaded (%s), so %s is unknown\n",
+    std::fprintf(stderr,
+                 "tavrin-popup run: note: the component library %s could not be loaded (%s), so %s is unknown\n",
                  component.library.c_str(), component.failure.c_str(), kComponentProgId);
   }
   std::fputs(formatErrorReport(error, location).c_str(), stderr);

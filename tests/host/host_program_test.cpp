@@ -112,5 +112,17 @@ TEST_F(HostProgramTest, AnswersUsageHelpAndVersion) {
   }
 }
 
+TEST_F(HostProgramTest, EveryHelpFitsEightyColumns) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"run", "--help"}, {"render", "--help"}}) {
+    const HostRun result = run(arguments);
+    ASSERT_EQ(result.status, 0) << arguments.front();
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 80u) << arguments.front() << ": " << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrin::host::testing
