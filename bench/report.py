@@ -96,7 +96,7 @@ class Site:
         return self.host("run", str(page), "--root", str(self.folder))
 
     def render_command(self, file_name):
-        return self.host("render", str(self.folder / file_name), "--root", str(self.folder))
+        return self.host("render", str(self.folder / file_name))
 
     def floor_command(self, xml_name):
         return [str(self.build / "bench" / "tavrin-bench-expat"), str(self.folder / xml_name)]

@@ -21,6 +21,7 @@
 #include "host/render_arguments.h"
 #include "host/setting_refusal.h"
 #include "platform/page_abort.h"
+#include "platform/xml/document_cache.h"
 
 namespace tavrin::host {
 namespace {
@@ -65,6 +66,8 @@ void warnAboutUnknownValues(const std::vector<PropertySetting>& settings) {
 }
 
 int renderCommand(const RenderArguments& arguments) {
+  // One page per process: a cached copy of its menu would only cost memory.
+  platform::xml::setDocumentCacheLimit(0);
   requireComponentLibrary(arguments.site.componentLibrary);
   warnAboutUnknownValues(arguments.settings);
 

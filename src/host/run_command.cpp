@@ -19,6 +19,7 @@
 #include "host/page_parser.h"
 #include "host/site_options.h"
 #include "platform/page_abort.h"
+#include "platform/xml/document_cache.h"
 
 namespace tavrin::host {
 namespace {
@@ -58,6 +59,8 @@ const std::string& fileName(const PageProgram& program, std::uint32_t file) {
 }
 
 int runPage(const RunArguments& arguments) {
+  // One page per process: a cached copy of its menu would only cost memory.
+  platform::xml::setDocumentCacheLimit(0);
   const PageParseResult page =
       parsePage(readInputFile(arguments.page), sitePageLocation(arguments.site, arguments.page));
   if (!page) {

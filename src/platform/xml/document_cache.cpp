@@ -66,6 +66,12 @@ class DocumentCache {
     return found->second->tree;
   }
 
+  // Whether a tree of that size would be kept, asked before it is copied.
+  bool admits(std::size_t bytes) {
+    const std::lock_guard lock(mutex_);
+    return bytes <= limit_;
+  }
+
   void add(const FileIdentity& identity, std::shared_ptr<const Tree> tree) {
     const std::size_t bytes = tree->memoryBytes();
     const std::lock_guard lock(mutex_);
@@ -127,7 +133,7 @@ ParseResult loadFile(Tree& tree, const std::string& path) {
     return {};
   }
   ParseResult result = parseFile(tree, file.descriptor.get(), static_cast<std::uintmax_t>(status.st_size), path);
-  if (result && isSettled(identity)) {
+  if (result && isSettled(identity) && cache().admits(tree.memoryBytes())) {
     try {
       cache().add(identity, std::make_shared<const Tree>(tree));
     } catch (const std::bad_alloc&) {

@@ -105,7 +105,7 @@ class Tree {
   void reserve(std::size_t nodes, std::size_t valueBytes);
 
   std::size_t nodeCount() const { return nodes_.size(); }
-  // The memory the tree holds, reserved room included.
+  // The memory a copy of the tree takes (a copy has no room to spare).
   std::size_t memoryBytes() const;
 
  private:
