@@ -8,8 +8,8 @@
 #include "host/script_error.h"
 #include "platform/ascii_case.h"
 #include "platform/error.h"
-#include "platform/virtual_path.h"
 #include "platform/utf8.h"
+#include "platform/virtual_path.h"
 #include "platform/windows1252.h"
 
 namespace tavrin::host {

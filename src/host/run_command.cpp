@@ -13,10 +13,12 @@
 #include "host/diagnostics_report.h"
 #include "host/error_report.h"
 #include "host/exit_codes.h"
+#include "host/head_first_sink.h"
 #include "host/input_file.h"
 #include "host/output_target.h"
 #include "host/page_interpreter.h"
 #include "host/page_parser.h"
+#include "host/request_options.h"
 #include "host/site_options.h"
 #include "platform/page_abort.h"
 #include "platform/xml/document_cache.h"
@@ -26,6 +28,7 @@ namespace {
 
 struct RunArguments {
   SiteOptions site;
+  RequestOptions request;
   std::string page;
   std::uint64_t maxOutput = kDefaultMaxOutput;
 };
@@ -74,11 +77,15 @@ int runPage(const RunArguments& arguments) {
   const ComponentLoad component = loadComponentLibrary(arguments.site.componentLibrary);
 
   OutputTarget output("", arguments.maxOutput);
-  const platform::Page sitePage = makeSitePage(arguments.site, output.sink());
+  // With --include-headers the body waits, within the output limit, until the page has fixed its head.
+  HeadFirstSink headFirst(output.sink());
+  platform::LimitedSink limitedHeadFirst(headFirst, arguments.maxOutput);
+  platform::OutputSink& sink = arguments.request.includeHeaders ? limitedHeadFirst : output.sink();
+  const platform::Page sitePage = makeSitePage(arguments.site, sink, requestData(arguments.request));
   std::optional<PageFailure> failure;
   try {
     const platform::DiagnosticsScope diagnostics(*sitePage.diagnostics);
-    failure = servePage(page.program, sitePage);
+    failure = servePage(page.program, sitePage, {arguments.request.now});
   } catch (const platform::PageAbort&) {
     output.keepWhatWentOut();
     throw;
@@ -102,9 +109,15 @@ void declareRunCommand(CLI::App& program, int& exitStatus) {
   command->add_option("PAGE", arguments->page, "the page file; - reads the page from standard input")->required();
   addSiteOptions(*command, arguments->site);
   addMaxOutputOption(*command, arguments->maxOutput);
+  addRequestOptions(*command, arguments->request);
   const CLI::Option* url = command->get_option("--url");
-  command->callback([arguments, url, &exitStatus] {
+  const CLI::Option* userAgent = command->get_option("--user-agent");
+  command->callback([arguments, url, userAgent, &exitStatus] {
     takeDefaultsFromThePage(*arguments, url->count() > 0);
+    // --user-agent wins over a User-Agent header, which wins over the default.
+    if (userAgent->count() == 0) {
+      if (const auto header = headerValue(arguments->request, "User-Agent")) arguments->site.userAgent = *header;
+    }
     exitStatus = runPage(*arguments);
   });
 }

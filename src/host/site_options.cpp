@@ -50,11 +50,12 @@ PageLocation sitePageLocation(const SiteOptions& options, std::string_view pageF
   return location;
 }
 
-platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink) {
+platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink, platform::RequestData request) {
   platform::SiteLocation site{siteRoot(options), options.url};
-  return platform::makePage(
-      sink, std::move(site),
-      {{"HTTP_USER_AGENT", options.userAgent}, {"URL", options.url}, {"SCRIPT_NAME", options.url}});
+  request.serverVariables["HTTP_USER_AGENT"] = options.userAgent;
+  request.serverVariables["URL"] = options.url;
+  request.serverVariables["SCRIPT_NAME"] = options.url;
+  return platform::makePageForRequest(sink, std::move(site), std::move(request));
 }
 
 }  // namespace tavrin::host

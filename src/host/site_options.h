@@ -34,7 +34,8 @@ std::string siteRoot(const SiteOptions& options);
 // Where the page read from `pageFile` ("-": standard input) lies in the site, for its includes.
 PageLocation sitePageLocation(const SiteOptions& options, std::string_view pageFile);
 
-// The host objects of one page of the site, writing to `sink`.
-platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink);
+// The host objects of one page of the site, writing to `sink`, for `request`
+// (its user agent, URL and script name are the options').
+platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink, platform::RequestData request = {});
 
 }  // namespace tavrin::host
