@@ -1,6 +1,7 @@
 #pragma once
 // Running a parsed page against the page host objects.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ inline constexpr std::size_t kMaxCallDepth = 1000;
 
 struct PageRunOptions {
   std::optional<platform::DateValue> now;  // a fixed clock; otherwise the local time
+  // Past it the page ends (PageAbort, ScriptTimeout) whatever its error handling says.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 // Runs one page once; the program may be shared by interpreters on other threads.
@@ -65,6 +68,7 @@ class PageInterpreter {
   void declare(Frame& frame, const Declaration* declarations);
   platform::Value callProcedure(const Procedure& procedure, const ArgumentList& arguments);
   void checkStack() const;
+  void checkDeadline();
 
   // Expressions and assignments (page_expressions.cpp).
   platform::Value evaluate(const Expr& expression);
@@ -86,6 +90,8 @@ class PageInterpreter {
   platform::Response& response_;
   std::shared_ptr<ErrObject> err_;
   BuiltinContext builtins_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::uint32_t sinceClockRead_ = 0;
   StackBudget stack_;
   Frame globals_;
   std::vector<Frame*> frames_;  // the page, then each procedure being called

@@ -85,7 +85,7 @@ int runPage(const RunArguments& arguments) {
   std::optional<PageFailure> failure;
   try {
     const platform::DiagnosticsScope diagnostics(*sitePage.diagnostics);
-    failure = servePage(page.program, sitePage, {arguments.request.now});
+    failure = servePage(page.program, sitePage, {arguments.request.now, std::nullopt});
   } catch (const platform::PageAbort&) {
     output.keepWhatWentOut();
     throw;

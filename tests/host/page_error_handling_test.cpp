@@ -72,6 +72,21 @@ TEST(PageErrorHandling, OtherAbortsPassThroughTheHandler) {
   EXPECT_THROW(servePage(parsed.program, page), platform::PageAbort);
 }
 
+TEST(PageErrorHandling, AnEndlessLoopEndsAtTheDeadlineWhateverOnErrorSays) {
+  platform::StringSink sink;
+  const platform::Page page = platform::makePage(sink, {"", "/default.asp"}, {});
+  const PageParseResult parsed = parsePage("<% On Error Resume Next\nDo\nx = x + 1\nLoop %>");
+  ASSERT_TRUE(parsed);
+  PageRunOptions options;
+  options.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  try {
+    servePage(parsed.program, page, options);
+    ADD_FAILURE() << "the page ran on";
+  } catch (const platform::PageAbort& abort) {
+    EXPECT_EQ(abort.reason(), platform::PageAbort::Reason::ScriptTimeout);
+  }
+}
+
 TEST(PageErrorHandling, RefusesWhatThisHostLeavesOut) {
   expectPages({
       {"Class", "<% x = 1\nClass Menu\nEnd Class %>",

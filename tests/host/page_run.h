@@ -40,7 +40,7 @@ inline PageOutcome servePageText(std::string_view text, const PageLocation& loca
     const std::string file = parsed.program.files.empty() ? "?" : parsed.program.files[parsed.error->file].virtualPath;
     return {"", describeFailure(parsed.error->toAutomationError(), file, parsed.error->line)};
   }
-  const std::optional<PageFailure> failure = servePage(parsed.program, page, {fixedNow()});
+  const std::optional<PageFailure> failure = servePage(parsed.program, page, {fixedNow(), std::nullopt});
   if (!failure) return {sink.text(), ""};
   return {sink.text(), describeFailure(failure->error, parsed.program.files[failure->file].virtualPath, failure->line)};
 }
