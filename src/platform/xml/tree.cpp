@@ -64,7 +64,7 @@ void Tree::clear() {
   names_ = {};
   nameSlots_ = {NameSlot{}};
   nameTable_ = {};
-  values_ = std::string(1, '\0');
+  values_ = decltype(values_)(1, '\0');
   pendingStart_ = 0;
   pending_ = false;
   nodes_.push_back(Node{.head = headOf(NodeType::Document, NameId::None)});

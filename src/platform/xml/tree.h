@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/xml/arena_allocator.h"
+
 namespace tavrin::platform::xml {
 
 using NodeId = std::uint32_t;
@@ -167,13 +169,14 @@ class Tree {
   Node& node(NodeId id) { return const_cast<Node&>(std::as_const(*this).node(id)); }
   [[noreturn]] static void raiseUnknownNode(NodeId id);
 
-  std::vector<Node> nodes_;
+  std::vector<Node, ArenaAllocator<Node>> nodes_;
   std::string names_;                // element names and targets, each distinct one once
   std::vector<NameSlot> nameSlots_;  // by NameId; slot 0 is the empty name, None
   std::vector<NameId> nameTable_;    // open addressing over nameSlots_, a power of two long; None is free
-  std::string values_;               // character data, end to end; offset 0 is the empty value
-  std::size_t pendingStart_ = 0;     // where the value being streamed in begins, its length byte included
-  bool pending_ = false;             // a value is being streamed in
+  // Character data, end to end; offset 0 is the empty value.
+  std::basic_string<char, std::char_traits<char>, ArenaAllocator<char>> values_;
+  std::size_t pendingStart_ = 0;  // where the value being streamed in begins, its length byte included
+  bool pending_ = false;          // a value is being streamed in
 };
 
 }  // namespace tavrin::platform::xml
