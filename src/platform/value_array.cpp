@@ -10,11 +10,14 @@ namespace {
 // Beyond this the page wants more memory than any menu page needs.
 constexpr std::size_t kMaxElements = std::size_t{1} << 26;
 
+// Widened before adding, so the largest bound does not overflow.
+std::size_t lengthOf(std::int32_t upperBound) { return static_cast<std::size_t>(upperBound) + 1; }
+
 std::size_t elementCount(std::span<const std::int32_t> upperBounds) {
   std::size_t count = 1;
   for (const std::int32_t bound : upperBounds) {
     if (bound < -1) raiseSubscriptOutOfRange();
-    const auto length = static_cast<std::size_t>(bound + 1);
+    const std::size_t length = lengthOf(bound);
     if (length != 0 && count > kMaxElements / length) raiseOutOfMemory();
     count *= length;
   }
@@ -43,7 +46,7 @@ std::size_t ValueArray::offsetOf(std::span<const std::int32_t> subscripts) const
   std::size_t offset = 0;
   for (std::size_t i = 0; i < subscripts.size(); ++i) {
     if (subscripts[i] < 0 || subscripts[i] > upperBounds[i]) raiseSubscriptOutOfRange();
-    offset = offset * static_cast<std::size_t>(upperBounds[i] + 1) + static_cast<std::size_t>(subscripts[i]);
+    offset = offset * lengthOf(upperBounds[i]) + static_cast<std::size_t>(subscripts[i]);
   }
   return offset;
 }
@@ -63,8 +66,8 @@ void ValueArray::resize(std::span<const std::int32_t> newBounds, bool preserve) 
   if (newBounds.size() == 1) {
     elements.resize(count);
   } else {
-    const auto oldLast = static_cast<std::size_t>(upperBounds.back() + 1);
-    const auto newLast = static_cast<std::size_t>(newBounds.back() + 1);
+    const std::size_t oldLast = lengthOf(upperBounds.back());
+    const std::size_t newLast = lengthOf(newBounds.back());
     std::vector<Value> moved(count);
     const std::size_t rows = oldLast == 0 ? 0 : elements.size() / oldLast;
     for (std::size_t row = 0; row < rows; ++row) {
