@@ -315,7 +315,9 @@ const Expr* PageParser::parseNumber(const Token& token) {
     return number;
   }
   double value = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
+    fail("Overflow in the number " + std::string(text));
+  }
   number->value = value;
   number->integral = text.find_first_of(".eE") == std::string_view::npos;
   number->type = number->integral ? integerKind(value) : ValueType::Double;

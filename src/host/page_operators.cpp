@@ -73,6 +73,7 @@ Value arithmetic(Operator op, const Value& left, const Value& right) {
     case Operator::Multiply: result = a * b; break;
     case Operator::Divide:
       if (b == 0.0) raiseDivisionByZero();
+      if (!std::isfinite(a / b)) platform::raiseOverflow();
       return Value(a / b);
     case Operator::Power: {
       const double power = std::pow(a, b);

@@ -7,8 +7,8 @@
 namespace tavrin::platform {
 namespace {
 
-// Beyond this the page wants more memory than any menu page needs.
-constexpr std::size_t kMaxElements = std::size_t{1} << 26;
+// Beyond this the page wants more memory than any menu page needs (about 200 MB of elements).
+constexpr std::size_t kMaxElements = std::size_t{1} << 22;
 
 // Widened before adding, so the largest bound does not overflow.
 std::size_t lengthOf(std::int32_t upperBound) { return static_cast<std::size_t>(upperBound) + 1; }

@@ -23,6 +23,8 @@ TEST(PageExpressions, ArithmeticAndItsCoercions) {
       {"Null spreads", "<%= IsNull(Null + 1) & IsNull(Null & Null) & (Null & \"a\") %>", "TrueTruea"},
       {"unary minus of a variable", "<% x = 5 %><%= -x %>", "-5"},
       {"division by zero", "<%= 1 / 0 %>", "error 800a000b Division by zero"},
+      {"a quotient too large", "<%= 1E308 / 0.1 %>", "error 800a0006 Overflow"},
+      {"a literal too large", "<%= 1E999 %>", "error 800a03ea Overflow in the number 1E999"},
       {"Mod by zero", "<%= 1 Mod 0 %>", "error 800a000b Division by zero"},
       {"text that is no number", "<%= \"a\" + 1 %>", "error 800a000d Type mismatch"},
       {"an object in arithmetic", "<%= Response + 1 %>", "error 800a000d Type mismatch"},
