@@ -3,7 +3,9 @@
 #include "host/page_run.h"
 #include "platform/page_abort.h"
 
-#include <thread>
+#include <pthread.h>
+
+#include <functional>
 
 namespace tavrin::host::testing {
 namespace {
@@ -135,13 +137,41 @@ TEST(PageErrorHandling, NestingBeyondTheLimitIsASyntaxErrorAndDeepPagesRun) {
   EXPECT_EQ(servePageText(chain + " %>").output, "100001");
 }
 
+// The stack of a worker thread: 8 MiB, as threads get by default here. Sanitizer
+// builds give every frame several times the room, so they get four times as much.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kWorkerStack = std::size_t{32} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kWorkerStack = std::size_t{32} << 20;
+#else
+constexpr std::size_t kWorkerStack = std::size_t{8} << 20;
+#endif
+#else
+constexpr std::size_t kWorkerStack = std::size_t{8} << 20;
+#endif
+
+// Runs `work` on a new thread with a stack of `bytes`, and waits for it.
+void runOnThread(std::size_t bytes, std::function<void()> work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+  pthread_t thread;
+  const auto start = [](void* argument) -> void* {
+    (*static_cast<std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, start, &work), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
 TEST(PageErrorHandling, DeepPagesFitTheStackOfAWorkerThread) {
   std::string deepest = "<% Function Down(n)\nIf n > 0 Then Down = Down(n - 1) + 1 Else Down = 0\nEnd Function %>";
   deepest += "<%= Down(" + std::to_string(kMaxCallDepth - 1) + ") %>|<%= ";
   deepest += std::string(kMaxPageNesting - 1, '(') + "1" + std::string(kMaxPageNesting - 1, ')') + " %>";
   PageOutcome outcome;
-  std::thread worker([&] { outcome = servePageText(deepest); });
-  worker.join();
+  runOnThread(kWorkerStack, [&] { outcome = servePageText(deepest); });
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.output, std::to_string(kMaxCallDepth - 1) + "|1");
 }
