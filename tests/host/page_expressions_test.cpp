@@ -165,3 +165,24 @@ TEST(PageExpressions, ScriptingDictionary) {
 
 }  // namespace
 }  // namespace tavrin::host::testing
+
+namespace tavrin::host::testing {
+namespace {
+
+TEST(PageExpressions, RequestCollections) {
+  platform::RequestData request;
+  request.queryString = "lang=fr&tag=a&tag=b&empty=";
+  request.form = "lang=de&name=Ann";
+  request.headers = {{"Cookie", "theme=dark"}, {"Accept-Language", "fr-BE"}};
+  const PageOutcome outcome = servePageText(
+      "<% Set q = Request.QueryString %><%= q.Count & \"|\" & q(\"TAG\") & \"|\" & q(1) & \"|\" & q.Key(2) & \"|\" & "
+      "IsEmpty(q(\"none\")) & IsEmpty(q(\"empty\")) & \"|\" & Request(\"lang\") & Request(\"name\") & "
+      "Request(\"theme\") & \"|\" & Request.Form.Count & \"|\" & Request.ServerVariables(\"HTTP_ACCEPT_LANGUAGE\") & "
+      "\"|\" & Request.ServerVariables(\"NONE\") & \"|\" & Request.ServerVariables(\"QUERY_STRING\") %>",
+      {}, request);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.output, "3|a, b|fr|tag|TrueFalse|frAnndark|2|fr-BE||lang=fr&tag=a&tag=b&empty=");
+}
+
+}  // namespace
+}  // namespace tavrin::host::testing

@@ -149,6 +149,8 @@ TEST(PageStatements, OptionExplicitAndWith) {
 
 TEST(PageStatements, LinesCommentsAndContinuations) {
   expectPages({
+      {"windows-1252 page", "<%@ Language=VBScript CodePage=1252 %>caf\xE9 <%= Len(\"\xE9t\xE9\") %>", "caf\xC3\xA9 3"},
+      {"UTF-8 page with a byte-order mark", "\xEF\xBB\xBF<%@ CodePage=65001 %>\xC3\xA9", "\xC3\xA9"},
       {"colons and comments", "<% a = 1 : b = 2 ' both\nRem a remark\nc = a + b %><%= c %>", "3"},
       {"continued line", "<% x = \"a\" & _\n  \"b\" %><%= x %>", "ab"},
       {"Response.Write with the argument in parentheses", "<% Response.Write (\"a\") & \"b\" %>", "ab"},
