@@ -6,6 +6,8 @@
 #include <pthread.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace tavrin::host::testing {
 namespace {
@@ -174,6 +176,34 @@ TEST(PageErrorHandling, DeepPagesFitTheStackOfAWorkerThread) {
   runOnThread(kWorkerStack, [&] { outcome = servePageText(deepest); });
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.output, std::to_string(kMaxCallDepth - 1) + "|1");
+}
+
+}  // namespace
+}  // namespace tavrin::host::testing
+
+namespace tavrin::host::testing {
+namespace {
+
+TEST(PageProgramSharing, OneParsedPageRunsOnSeveralThreadsAtOnce) {
+  const PageParseResult parsed = parsePage(
+      "<% Function Sum(n)\nFor i = 1 To n : Sum = Sum + i : Next\nEnd Function\n"
+      "Set d = CreateObject(\"Scripting.Dictionary\")\nFor k = 1 To 200 : d.Add k, Sum(k) : Next %><%= d(200) %>");
+  ASSERT_TRUE(parsed);
+  std::vector<std::string> outputs(4);
+  std::vector<std::thread> threads;
+  for (std::string& output : outputs) {
+    threads.emplace_back([&parsed, &output] {
+      platform::StringSink sink;
+      const platform::Page page = platform::makePage(sink, {"", "/default.asp"}, {});
+      for (int run = 0; run < 20; ++run) {
+        sink.clear();
+        if (servePage(parsed.program, page)) return;
+      }
+      output = sink.text();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& output : outputs) EXPECT_EQ(output, "20100");
 }
 
 }  // namespace
