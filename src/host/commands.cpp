@@ -2,6 +2,7 @@
 
 #include "host/render_command.h"
 #include "host/run_command.h"
+#include "host/serve_command.h"
 
 namespace tavrin::host {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 const DeclareCommand kCommands[] = {
     &declareRunCommand,
     &declareRenderCommand,
+    &declareServeCommand,
 };
 
 }  // namespace

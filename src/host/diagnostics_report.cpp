@@ -14,15 +14,22 @@ std::string commandLineHint(platform::PageDiagnostics::Topic topic) {
   return {};  // unreachable: every topic is handled above
 }
 
-void printDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed,
-                      DiagnosticHint hint) {
+std::string formatDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command,
+                              bool pageFailed, DiagnosticHint hint) {
   using Kind = platform::PageDiagnostics::Kind;
+  std::string lines;
   for (const platform::PageDiagnostics::Entry& entry : diagnostics.entries()) {
     if (entry.kind == Kind::Detail && !pageFailed) continue;
     const char* mark = entry.kind == Kind::Warning ? "warning: " : entry.kind == Kind::Note ? "note: " : "";
-    const std::string line = std::string(command) + ": " + mark + entry.text + hint(entry.topic) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    lines += std::string(command) + ": " + mark + entry.text + hint(entry.topic) + "\n";
   }
+  return lines;
+}
+
+void printDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed,
+                      DiagnosticHint hint) {
+  const std::string lines = formatDiagnostics(diagnostics, command, pageFailed, hint);
+  std::fwrite(lines.data(), 1, lines.size(), stderr);
 }
 
 }  // namespace tavrin::host

@@ -17,6 +17,9 @@ using DiagnosticHint = std::string (*)(platform::PageDiagnostics::Topic topic);
 
 // One line per entry, each "<command>: ...", warnings and notes marked so;
 // the details only when the page failed, since they explain its failure.
+std::string formatDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command,
+                              bool pageFailed, DiagnosticHint hint = &commandLineHint);
+// The same lines on standard error.
 void printDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed,
                       DiagnosticHint hint = &commandLineHint);
 

@@ -76,6 +76,8 @@ void PageInterpreter::checkDeadline() {
 }
 
 PageInterpreter::Flow PageInterpreter::executeBlock(Block block) {
+  // Counted here as well as per statement: a loop with an empty body runs no statement.
+  checkDeadline();
   for (const Stmt* statement = block; statement != nullptr; statement = statement->next) {
     Flow flow = Flow::Normal;
     std::optional<RaisedError> failure;

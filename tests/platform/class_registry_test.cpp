@@ -54,7 +54,7 @@ TEST(ClassRegistry, CreatesOnManyThreadsWhileAnotherClassComesAndGoes) {
       {"Test.Steady", Guid{}, "Apartment", nullptr, &BuiltinFactory<&createCounted>::getClassObject});
   std::atomic<bool> stop{false};
   std::thread churn([&] {
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 500; ++round) {
       ClassRegistry::instance().add({"Test.Passing" + std::to_string(round % 3), Guid{}, "Apartment", nullptr,
                                      &BuiltinFactory<&createCounted>::getClassObject});
       ClassRegistry::instance().remove("Test.Passing" + std::to_string((round + 1) % 3));

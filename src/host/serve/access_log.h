@@ -1,0 +1,23 @@
+#pragma once
+// One line per request in the common log format, with the time taken in microseconds.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "host/serve/log_stream.h"
+
+namespace tavrin::host::serve {
+
+struct AccessRecord {
+  std::string client;       // the address the request came from
+  std::string requestLine;  // "GET /x HTTP/1.1"
+  unsigned status = 0;
+  std::uint64_t bytes = 0;  // of the body sent
+  std::chrono::microseconds duration{};
+};
+
+// `client - - [22/Dec/2026:09:41:20 +0000] "GET /x HTTP/1.1" 200 1234 567`
+std::string formatAccessLine(const AccessRecord& record, std::time_t when);
+
+}  // namespace tavrin::host::serve

@@ -1,0 +1,33 @@
+#include "host/serve/client_origin.h"
+
+#include "platform/ascii_case.h"
+
+namespace tavrin::host::serve {
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+ClientOrigin clientOrigin(const SiteRequest& request, const std::string& peerAddress,
+                          const std::optional<std::string>& trustedProxy) {
+  ClientOrigin origin{peerAddress, false};
+  if (!trustedProxy || peerAddress != *trustedProxy) return origin;
+  if (const auto forwardedFor = request.find("X-Forwarded-For"); forwardedFor != request.end()) {
+    // The last entry is the one the trusted proxy added; those before it came from the client.
+    const std::string_view list = forwardedFor->value();
+    const std::size_t comma = list.rfind(',');
+    const std::string_view last = trimmed(comma == std::string_view::npos ? list : list.substr(comma + 1));
+    if (!last.empty()) origin.address = std::string(last);
+  }
+  if (const auto proto = request.find("X-Forwarded-Proto"); proto != request.end()) {
+    origin.https = platform::equalsIgnoringCase(trimmed(proto->value()), "https");
+  }
+  return origin;
+}
+
+}  // namespace tavrin::host::serve

@@ -1,0 +1,22 @@
+#pragma once
+// Who sent a request: the peer of the connection, or, behind a trusted proxy,
+// the client the proxy names in its forwarding headers.
+
+#include <optional>
+#include <string>
+
+#include "host/serve/site_response.h"
+
+namespace tavrin::host::serve {
+
+struct ClientOrigin {
+  std::string address;
+  bool https = false;
+};
+
+// X-Forwarded-For and X-Forwarded-Proto count only when `peerAddress` is `trustedProxy`;
+// from anyone else they could be forged.
+ClientOrigin clientOrigin(const SiteRequest& request, const std::string& peerAddress,
+                          const std::optional<std::string>& trustedProxy);
+
+}  // namespace tavrin::host::serve

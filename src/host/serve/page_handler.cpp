@@ -1,0 +1,153 @@
+#include "host/serve/page_handler.h"
+
+#include <charconv>
+#include <exception>
+#include <optional>
+
+#include "host/diagnostics_report.h"
+#include "host/error_report.h"
+#include "host/html_escape.h"
+#include "host/page_interpreter.h"
+#include "platform/ascii_case.h"
+#include "platform/output_sink.h"
+#include "platform/page_abort.h"
+#include "platform/page_diagnostics.h"
+
+namespace tavrin::host::serve {
+namespace {
+
+// The report as a browser shows it: each line escaped and ended by a break.
+std::string reportAsHtml(const std::string& report) {
+  std::string html;
+  std::size_t start = 0;
+  while (start < report.size()) {
+    const std::size_t end = report.find('\n', start);
+    html += escapeHtml(report.substr(start, end - start)) + "<br>\r\n";
+    start = end == std::string::npos ? report.size() : end + 1;
+  }
+  return html;
+}
+
+platform::AutomationError hostError(const std::string& description) {
+  return {platform::errsource::kPageHost, scripterr::kUnexpected, description};
+}
+
+// Ends the page's objects after a page was cut short; their own failures add nothing to the first one.
+void endQuietly(const platform::Page& page) {
+  try {
+    page.server->endPage();
+  } catch (const std::exception&) {
+  }
+}
+
+std::string locationOf(const PageProgram& program, std::uint32_t file, std::size_t line) {
+  return pageLocation(file < program.files.size() ? program.files[file].virtualPath : std::string(), line);
+}
+
+// Under serve the option that changes what a browser gets is serve's own.
+std::string serveHint(platform::PageDiagnostics::Topic topic) {
+  if (topic == platform::PageDiagnostics::Topic::BrowserGate) {
+    return "; serve --user-agent compat presents that browser to every page";
+  }
+  return {};
+}
+
+// Runs the page until its deadline, with its diagnostics recorded; its error report, if any.
+std::optional<std::string> runParsedPage(const PageProgram& program, const platform::Page& page,
+                                         const std::string& virtualPath,
+                                         std::chrono::steady_clock::duration scriptTimeout) {
+  try {
+    const std::optional<PageFailure> failure =
+        servePage(program, page, {std::nullopt, std::chrono::steady_clock::now() + scriptTimeout});
+    if (!failure) return std::nullopt;
+    return formatErrorReport(failure->error, locationOf(program, failure->file, failure->line));
+  } catch (const platform::PageAbort& abort) {
+    endQuietly(page);
+    if (abort.reason() == platform::PageAbort::Reason::End) return std::nullopt;
+    return formatErrorReport(hostError(abort.what()), virtualPath);
+  }
+}
+
+// A header the page added, unless it could split the response or change its framing.
+bool mayPass(std::string_view name, std::string_view value) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    const bool token = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '_' || c == '.' || c == '!' || c == '#' || c == '$' || c == '%' || c == '&' || c == '\'' ||
+                       c == '*' || c == '+' || c == '^' || c == '`' || c == '|' || c == '~';
+    if (!token) return false;
+  }
+  for (const char c : value) {
+    if (c == '\r' || c == '\n' || c == '\0') return false;
+  }
+  for (std::string_view framing : {"Content-Length", "Transfer-Encoding", "Connection"}) {
+    if (platform::equalsIgnoringCase(name, framing)) return false;
+  }
+  return true;
+}
+
+// The page's status, type and headers on the response.
+void applyHead(const platform::ResponseHead& head, StringResponse& response) {
+  unsigned code = 0;
+  const std::string_view status = head.status;
+  const auto [end, failure] = std::from_chars(status.data(), status.data() + status.size(), code);
+  if (failure == std::errc() && code >= 100 && code <= 999) {
+    response.result(code);
+    const std::string_view reason =
+        std::string_view(end, static_cast<std::size_t>(status.data() + status.size() - end));
+    if (reason.size() > 1 && mayPass("Status", reason)) response.reason(reason.substr(1));
+  }
+  const bool plainDefault = platform::equalsIgnoringCase(head.contentType, "text/html") && head.charset.empty();
+  std::string type = plainDefault ? "text/html; charset=utf-8" : head.contentType;
+  if (!head.charset.empty()) type += "; charset=" + head.charset;
+  if (mayPass("Content-Type", type)) response.set(http::field::content_type, type);
+  for (const auto& [name, value] : head.headers) {
+    if (mayPass(name, value)) response.insert(name, value);
+  }
+}
+
+}  // namespace
+
+StringResponse PageHandler::run(const std::filesystem::path& file, const std::string& virtualPath,
+                                platform::RequestData request, const std::string& requestLine) {
+  platform::StringSink output;
+  platform::LimitedSink limited(output, settings_.maxOutput);
+  StringResponse response{http::status::ok, 11};
+  response.set(http::field::content_type, "text/html; charset=utf-8");
+  std::optional<std::string> report;  // set: the page failed
+  std::string diagnostics;
+  try {
+    const PageLocation location{settings_.root.string(), virtualPath, file.string()};
+    const std::shared_ptr<const ParsedPage> parsed = cache_.page(location);
+    if (!parsed->result) {
+      const SyntaxError& syntax = *parsed->result.error;
+      report =
+          formatErrorReport(syntax.toAutomationError(), locationOf(parsed->result.program, syntax.file, syntax.line));
+    } else {
+      const platform::Page page =
+          platform::makePageForRequest(limited, {settings_.root.string(), virtualPath}, std::move(request));
+      {
+        const platform::DiagnosticsScope scope(*page.diagnostics);
+        report = runParsedPage(parsed->result.program, page, virtualPath, settings_.scriptTimeout);
+      }
+      diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", report.has_value(), &serveHint);
+      if (!report) applyHead(page.response->head(), response);
+    }
+  } catch (const std::exception& error) {
+    // A page that cannot be read or exhausts memory is that page's failure; the worker goes on.
+    report = formatErrorReport(hostError(error.what()), virtualPath);
+  }
+
+  response.body() = output.text();
+  if (report) {
+    response.result(http::status::internal_server_error);
+    response.body() += reportAsHtml(*report);
+    errors_.write("tavrin-popup serve: " + requestLine + " (" + file.string() + ")\n" + *report + diagnostics);
+  } else if (!diagnostics.empty()) {
+    errors_.write(diagnostics);
+  }
+  response.prepare_payload();
+  return response;
+}
+
+}  // namespace tavrin::host::serve

@@ -1,0 +1,112 @@
+#include "host/serve/static_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/serve/byte_range.h"
+#include "host/serve/content_types.h"
+#include "host/serve/http_date.h"
+#include "host/serve/status_responses.h"
+
+namespace tavrin::host::serve {
+namespace {
+
+std::string entityTag(const struct stat& info) {
+  char text[80];
+  const int length =
+      std::snprintf(text, sizeof text, "\"%llx-%llx-%llx%09lx\"", static_cast<unsigned long long>(info.st_ino),
+                    static_cast<unsigned long long>(info.st_size), static_cast<unsigned long long>(info.st_mtim.tv_sec),
+                    static_cast<unsigned long>(info.st_mtim.tv_nsec));
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// If-None-Match compares weakly: a "W/" prefix does not matter for GET and HEAD.
+bool matchesAnyTag(std::string_view list, std::string_view tag) {
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    std::string_view candidate = trimmed(list.substr(0, comma));
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    if (candidate.starts_with("W/")) candidate.remove_prefix(2);
+    if (candidate == "*" || candidate == tag) return true;
+  }
+  return false;
+}
+
+bool notModified(const SiteRequest& request, const std::string& tag, std::time_t modified) {
+  if (const auto noneMatch = request.find(http::field::if_none_match); noneMatch != request.end()) {
+    return matchesAnyTag(noneMatch->value(), tag);
+  }
+  if (const auto since = request.find(http::field::if_modified_since); since != request.end()) {
+    const std::optional<std::time_t> date = parseHttpDate(since->value());
+    return date && modified <= *date;
+  }
+  return false;
+}
+
+// A range is honoured only while the client's copy is the current one (If-Range).
+RangeRequest requestedRange(const SiteRequest& request, const std::string& tag, const std::string& lastModified,
+                            std::uint64_t size) {
+  const auto range = request.find(http::field::range);
+  if (range == request.end()) return {};
+  if (const auto ifRange = request.find(http::field::if_range); ifRange != request.end()) {
+    const std::string_view validator = trimmed(ifRange->value());
+    if (validator != tag && validator != lastModified) return {};
+  }
+  return parseRange(range->value(), size);
+}
+
+}  // namespace
+
+SiteResponse serveStaticFile(const SiteRequest& request, const std::filesystem::path& file) {
+  // Non-blocking, so that a FIFO put in place of the file cannot hold a worker.
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return statusResponse(http::status::not_found);
+  FileResponse response{http::status::ok, 11};
+  response.body().file.native_handle(descriptor);  // owned by the body from here on
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return statusResponse(http::status::not_found);
+
+  const std::string tag = entityTag(info);
+  const std::string lastModified = formatHttpDate(info.st_mtim.tv_sec);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  response.set(http::field::etag, tag);
+  response.set(http::field::last_modified, lastModified);
+  response.set(http::field::accept_ranges, "bytes");
+  if (notModified(request, tag, info.st_mtim.tv_sec)) {
+    response.result(http::status::not_modified);
+    response.body().length = 0;
+    return response;
+  }
+
+  const RangeRequest range = requestedRange(request, tag, lastModified, size);
+  if (range.kind == RangeRequest::Kind::Unsatisfiable) {
+    StringResponse refused = statusResponse(http::status::range_not_satisfiable);
+    refused.set(http::field::content_range, "bytes */" + std::to_string(size));
+    return refused;
+  }
+  ByteRange sent{0, size};
+  if (range.kind == RangeRequest::Kind::Partial) {
+    sent = range.range;
+    response.result(http::status::partial_content);
+    response.set(http::field::content_range, "bytes " + std::to_string(sent.first) + "-" +
+                                                 std::to_string(sent.first + sent.length - 1) + "/" +
+                                                 std::to_string(size));
+  }
+  response.set(http::field::content_type, contentTypeFor(file.filename().string()));
+  response.content_length(sent.length);
+  response.body().offset = sent.first;
+  response.body().length = request.method() == http::verb::head ? 0 : sent.length;
+  return response;
+}
+
+}  // namespace tavrin::host::serve
