@@ -15,24 +15,6 @@ std::string withForwardSlashes(std::string_view path) {
   return result;
 }
 
-// Adds the segments of `path` to `folders`, resolving "." and "..".
-// Returns false when ".." would climb above the first folder.
-bool appendSegments(std::vector<std::string_view>& folders, std::string_view path) {
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view segment = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    if (segment.empty() || segment == ".") continue;
-    if (segment == "..") {
-      if (folders.empty()) return false;
-      folders.pop_back();
-      continue;
-    }
-    folders.push_back(segment);
-  }
-  return true;
-}
-
 std::string_view folderOf(std::string_view virtualPath) {
   const std::size_t slash = virtualPath.rfind('/');
   return slash == std::string_view::npos ? std::string_view() : virtualPath.substr(0, slash);
@@ -48,14 +30,30 @@ std::string normalRoot(std::string_view documentRoot) {
 
 }  // namespace
 
+bool appendPathSegments(std::vector<std::string_view>& folders, std::string_view path) {
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      if (folders.empty()) return false;
+      folders.pop_back();
+      continue;
+    }
+    folders.push_back(segment);
+  }
+  return true;
+}
+
 std::string mapVirtualPath(std::string_view documentRoot, std::string_view pageVirtualPath,
                            std::string_view virtualPath) {
   const std::string path = withForwardSlashes(virtualPath);
   const std::string page = withForwardSlashes(pageVirtualPath);
   std::vector<std::string_view> folders;
   bool insideRoot = true;
-  if (path.empty() || path.front() != '/') insideRoot = appendSegments(folders, folderOf(page));
-  insideRoot = insideRoot && appendSegments(folders, path);
+  if (path.empty() || path.front() != '/') insideRoot = appendPathSegments(folders, folderOf(page));
+  insideRoot = insideRoot && appendPathSegments(folders, path);
   if (!insideRoot) {
     throw AutomationError(errsource::kPageHost, errnum::kPathFileAccess,
                           "The path '" + std::string(virtualPath) + "' climbs above the site root");

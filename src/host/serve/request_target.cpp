@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/virtual_path.h"
+
 namespace tavrin::host::serve {
 namespace {
 
@@ -66,19 +68,7 @@ std::optional<RequestTarget> parseRequestTarget(std::string_view target) {
   if (!decoded) return std::nullopt;
 
   std::vector<std::string_view> segments;
-  std::string_view rest = *decoded;
-  while (!rest.empty()) {
-    const std::size_t slash = rest.find('/');
-    const std::string_view segment = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (segment.empty() || segment == ".") continue;
-    if (segment == "..") {
-      if (segments.empty()) return std::nullopt;
-      segments.pop_back();
-      continue;
-    }
-    segments.push_back(segment);
-  }
+  if (!platform::appendPathSegments(segments, *decoded)) return std::nullopt;
   for (std::string_view segment : segments) result.path.append("/").append(segment);
   if (result.path.empty()) result.path = "/";
   result.endsInSlash = decoded->ends_with('/') || decoded->ends_with("/.") || decoded->ends_with("/..");
