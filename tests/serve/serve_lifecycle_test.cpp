@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "serve_process.h"
 
 namespace tavrin::host::serve::testing {
@@ -46,11 +49,18 @@ TEST_F(LifecycleServe, LogsEachRequestInTheCommonFormat) {
   server->get("/index.html");
   server->get("/missing");
   EXPECT_EQ(server->stop(), 0);
-  const std::string log = readFile(folder / "access.log");
-  EXPECT_THAT(log, ::testing::ContainsRegex(
-                       "^127\\.0\\.0\\.1 - - \\[[0-9]+/[A-Z][a-z]+/[0-9]+:[0-9:]+ \\+0000\\] \"GET /index\\.html "
-                       "HTTP/1\\.1\" 200 5 [0-9]+\n127\\.0\\.0\\.1 - - \\[.*\\] \"GET /missing HTTP/1\\.1\" 404 [0-9]+ "
-                       "[0-9]+\n$"));
+  // One line per request; a line is written once its answer is sent, so two answers may log in either order.
+  std::istringstream log(readFile(folder / "access.log"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return a.find("/index.html") != std::string::npos && b.find("/index.html") == std::string::npos;
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_THAT(lines[0], ::testing::MatchesRegex("127\\.0\\.0\\.1 - - \\[[0-9]+/[A-Z][a-z]+/[0-9]+:[0-9:]+ \\+0000\\] "
+                                                "\"GET /index\\.html HTTP/1\\.1\" 200 5 [0-9]+"));
+  EXPECT_THAT(lines[1],
+              ::testing::MatchesRegex("127\\.0\\.0\\.1 - - \\[.*\\] \"GET /missing HTTP/1\\.1\" 404 [0-9]+ [0-9]+"));
 }
 
 TEST_F(LifecycleServe, StopsOnSignalsAfterTheRequestsInFlight) {
