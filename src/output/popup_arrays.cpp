@@ -114,8 +114,13 @@ class ArrayWriter {
   void appendRecord(const Node& node) {
     reader_.read(node, fields_);
     for (const ItemField field : kRecordOrder) {
+      const std::string_view text = fields_.text(field);
+      if (text.empty()) {
+        statement_.append(R"("",)");  // most fields of most menus
+        continue;
+      }
       statement_.push_back('"');
-      appendEscapedJsText(statement_, fields_.text(field));
+      appendEscapedJsText(statement_, text);
       statement_.append("\",");
     }
     statement_.push_back(fields_.isFolder ? '1' : '0');

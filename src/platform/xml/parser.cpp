@@ -149,7 +149,7 @@ struct Parser::State {
   static void XMLCALL onEndElement(void* userData, const XML_Char*) {
     guarded(userData, [](State& state) {
       state.endText();
-      state.current = state.tree.parent(state.current);
+      state.current = state.tree.parsedParent(state.current);
     });
   }
 

@@ -97,6 +97,8 @@ class Tree {
   // piece straight into the pool, then either becomes one node or is dropped;
   // nothing else may build while a value is pending.
   NodeId appendParsedElement(NodeId parent, const char* name);  // NUL-terminated, already checked
+  // The parent of an element the parser appended, which needs no check.
+  NodeId parsedParent(NodeId element) const { return nodes_[element].parent; }
   void appendPendingValue(std::string_view piece);
   NodeId commitPendingValue(NodeId parent, NodeType type, std::string_view target = {});
   void dropPendingValue();
