@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks beyond the normal build: the whole test suite under the address and
 # undefined-behaviour sanitizers, the code that parallel pages share under the
-# thread sanitizer, then every fuzz target replays its seeds and
-# runs for a while (60 seconds each unless a number of seconds is given).
+# thread sanitizer, two servers behind nginx, then every fuzz target replays
+# its seeds and runs for a while (60 seconds each unless a number of seconds is given).
 # Inputs that fail a fuzz target are kept in build/fuzz/findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +18,10 @@ ctest --preset asan -j "$jobs"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"
+
+cmake --preset dev
+cmake --build --preset dev -j "$jobs" --target tavrin-popup TavrinPopUp
+bash scripts/nginx-check.sh
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
