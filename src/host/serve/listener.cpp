@@ -20,8 +20,8 @@ std::string describe(const tcp::endpoint& endpoint) {
 
 }  // namespace
 
-Listener::Listener(net::io_context& io, const tcp::endpoint& endpoint, ServerContext& context)
-    : io_(io), acceptor_(net::make_strand(io)), context_(context) {
+Listener::Listener(IoPool& pool, const tcp::endpoint& endpoint, ServerContext& context)
+    : pool_(pool), acceptor_(net::make_strand(pool.first())), context_(context) {
   boost::system::error_code failure;
   acceptor_.open(endpoint.protocol(), failure);
   if (!failure) acceptor_.set_option(net::socket_base::reuse_address(true), failure);
@@ -47,7 +47,7 @@ void Listener::stop() {
 
 void Listener::accept() {
   // Each connection gets its own strand: its handlers never run at the same time.
-  acceptor_.async_accept(net::make_strand(io_),
+  acceptor_.async_accept(net::make_strand(pool_.next()),
                          [self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
                            if (error == net::error::operation_aborted || !self->acceptor_.is_open()) return;
                            if (!error) {

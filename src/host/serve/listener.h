@@ -1,12 +1,13 @@
 #pragma once
-// The listening socket: accepts connections while the server runs, and refuses
-// with 503 those beyond the connection limit.
+// The listening socket: accepts connections while the server runs, each on the
+// pool's next loop, and refuses with 503 those beyond the connection limit.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <memory>
 #include <string>
 
+#include "host/serve/io_pool.h"
 #include "host/serve/server_context.h"
 
 namespace tavrin::host::serve {
@@ -14,7 +15,7 @@ namespace tavrin::host::serve {
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   // Binds and listens; throws HostError naming the address and the system's reason.
-  Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint, ServerContext& context);
+  Listener(IoPool& pool, const boost::asio::ip::tcp::endpoint& endpoint, ServerContext& context);
 
   boost::asio::ip::tcp::endpoint endpoint() const;
   void start();
@@ -24,7 +25,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
  private:
   void accept();
 
-  boost::asio::io_context& io_;
+  IoPool& pool_;
   boost::asio::ip::tcp::acceptor acceptor_;
   ServerContext& context_;
 };

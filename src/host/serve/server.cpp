@@ -13,6 +13,7 @@
 #include "host/component_loader.h"
 #include "host/exit_codes.h"
 #include "host/installed_files.h"
+#include "host/serve/io_pool.h"
 #include "host/serve/listener.h"
 #include "host/serve/log_stream.h"
 #include "host/serve/server_context.h"
@@ -69,7 +70,7 @@ std::string announcedUrl(const net::ip::tcp::endpoint& endpoint) {
 }
 
 // Polls until the last connection has gone or the drain time is up, then ends the pool.
-void drainThenStop(net::io_context& io, ServerContext& context, std::shared_ptr<net::steady_timer> timer,
+void drainThenStop(IoPool& io, ServerContext& context, std::shared_ptr<net::steady_timer> timer,
                    Clock::time_point giveUpAt) {
   if (context.liveSessions() == 0 || Clock::now() >= giveUpAt) return io.stop();
   timer->expires_after(kDrainPoll);
@@ -108,24 +109,21 @@ int runServer(const ServeOptions& options) {
   ServerContext context(router, *accessLog, limits);
 
   const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-  net::io_context io(static_cast<int>(threads));
+  IoPool io(threads);
   const auto listener = std::make_shared<Listener>(io, endpoint, context);
   std::printf("serving %s at %s\n", root.c_str(), announcedUrl(listener->endpoint()).c_str());
   std::fflush(stdout);
 
-  net::signal_set signals(io, SIGINT, SIGTERM);
+  net::signal_set signals(io.first(), SIGINT, SIGTERM);
   signals.async_wait([&](boost::system::error_code error, int) {
     if (error) return;
     listener->stop();
     context.stop();
-    drainThenStop(io, context, std::make_shared<net::steady_timer>(io), Clock::now() + kDrainTime);
+    drainThenStop(io, context, std::make_shared<net::steady_timer>(io.first()), Clock::now() + kDrainTime);
   });
   listener->start();
 
-  std::vector<std::thread> pool;
-  for (unsigned index = 1; index < threads; ++index) pool.emplace_back([&io] { io.run(); });
   io.run();
-  for (std::thread& thread : pool) thread.join();
   return 0;
 }
 
