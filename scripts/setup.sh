@@ -3,7 +3,7 @@
 # more. Groups, each with those it builds on:
 #   demo   compiler, CMake, Ninja, expat, CLI11, Boost: the host and the component
 #   test   demo, GoogleTest, and the browser tests' chromium and node (the default)
-#   ci     test, clang with its sanitizer runtime, nginx and wrk
+#   ci     test, clang with its sanitizer runtime, nginx, wrk, curl and python3
 #   bench  demo, Google Benchmark, matplotlib
 #   tidy   demo, GoogleTest, clang-tidy
 # Only missing packages are installed, and nothing installed is upgraded. Each
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 declare -A packages=(
   [demo]="g++ cmake ninja-build libexpat1-dev libcli11-dev libboost-dev"
   [test]="libgtest-dev libgmock-dev"
-  [ci]="clang libclang-rt-14-dev nginx-light wrk"
+  [ci]="clang libclang-rt-14-dev nginx-light wrk curl python3"
   [bench]="libbenchmark-dev python3-matplotlib"
   [tidy]="clang-tidy"
 )
