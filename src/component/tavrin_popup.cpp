@@ -5,6 +5,7 @@
 #include "menudata/text_loaders.h"
 #include "menudata/xml_loaders.h"
 #include "output/menu_bar.h"
+#include "output/page_writer.h"
 #include "output/script_block.h"
 #include "platform/page_diagnostics.h"
 #include "platform/page_host.h"
@@ -53,15 +54,16 @@ void TavrinPopUp::insertMenu() const { writeMenuPart(&output::insertMenu); }
 
 void TavrinPopUp::writeMenuPart(void (*writer)(const output::OutputContext&)) const {
   if (!m_Data.document) platform::addPageDetail("no menu loaded");
-  // Both writers write something whenever the browser gate lets them, so a
-  // call that writes nothing at all was turned away by it. Only the host's own
-  // response counts its writes.
+  // A call that wrote nothing may have been turned away by the browser gate;
+  // the note is for that case alone. Only the host's own objects are asked, so
+  // a page's own response or request sees no extra calls.
   auto* response = dynamic_cast<platform::Response*>(m_Response.get());
   const std::uint64_t writesBefore = response != nullptr ? response->writeCount() : 0;
   writer(outputContext());
   if (response == nullptr || response->writeCount() != writesBefore) return;
   const auto* request = dynamic_cast<const platform::Request*>(m_Request.get());
-  const std::string userAgent = request != nullptr ? request->serverVariable("HTTP_USER_AGENT") : std::string();
+  if (request == nullptr || output::passesBrowserGate(m_Request)) return;
+  const std::string userAgent = request->serverVariable("HTTP_USER_AGENT");
   platform::addPageNote(
       "No menu written: the menu is written only for Internet Explorer on Windows, a user agent "
       "holding \"Win\" and \"MSIE\", and this one is " +

@@ -206,6 +206,11 @@ TEST_F(FailureMessagesTest, ABrowserThatGetsNoMenuIsNotedOnce) {
   EXPECT_EQ(page.status, 0);
   EXPECT_EQ(page.err, "tavrin-popup run: " + note);
   EXPECT_EQ(run({"run", "page.asp"}).err, "");
+
+  // A browser the gate lets through gets no note, even where the menu bar has nothing to write.
+  const HostRun emptyBar = run({"render", "menu.xml", "--set", "XMLItemTag=NOSUCHTAG"});
+  EXPECT_EQ(emptyBar.status, 0);
+  EXPECT_EQ(emptyBar.err.find("note:"), std::string::npos) << emptyBar.err;
 }
 
 }  // namespace
