@@ -48,7 +48,7 @@ struct FileRangeBody {
    private:
     value_type& body_;
     std::uint64_t remain_;
-    char chunk_[64 * 1024];
+    char chunk_[16 * 1024];
   };
 };
 
