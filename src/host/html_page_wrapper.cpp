@@ -1,6 +1,6 @@
 #include "host/html_page_wrapper.h"
 
-#include "host/html_escape.h"
+#include "platform/url_encoding.h"
 
 namespace tavrin::host {
 
@@ -9,7 +9,7 @@ HtmlPageWrapper::HtmlPageWrapper(platform::OutputSink& target, std::string_view 
   target_.write(
       "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>" +
-      escapeHtml(title) + "</title>\r\n<link rel=\"stylesheet\" href=\"" + escapeHtml(jsPath) +
+      platform::htmlEncode(title) + "</title>\r\n<link rel=\"stylesheet\" href=\"" + platform::htmlEncode(jsPath) +
       "/TavrinPopUp.css\">\r\n</head>\r\n<body>\r\n");
 }
 

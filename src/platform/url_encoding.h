@@ -8,6 +8,9 @@
 
 namespace tavrin::platform {
 
+// The value of a hexadecimal digit, or -1 for any other character.
+int hexDigitValue(char c);
+
 // "+" is a space and "%41" is "A"; a "%" without two hex digits stays as it is.
 std::string urlDecode(std::string_view text);
 

@@ -6,12 +6,12 @@
 
 #include "host/diagnostics_report.h"
 #include "host/error_report.h"
-#include "host/html_escape.h"
 #include "host/page_interpreter.h"
 #include "platform/ascii_case.h"
 #include "platform/output_sink.h"
 #include "platform/page_abort.h"
 #include "platform/page_diagnostics.h"
+#include "platform/url_encoding.h"
 
 namespace tavrin::host::serve {
 namespace {
@@ -22,7 +22,7 @@ std::string reportAsHtml(const std::string& report) {
   std::size_t start = 0;
   while (start < report.size()) {
     const std::size_t end = report.find('\n', start);
-    html += escapeHtml(report.substr(start, end - start)) + "<br>\r\n";
+    html += platform::htmlEncode(report.substr(start, end - start)) + "<br>\r\n";
     start = end == std::string::npos ? report.size() : end + 1;
   }
   return html;

@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/url_encoding.h"
 #include "platform/virtual_path.h"
 
 namespace tavrin::host::serve {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 
@@ -27,8 +21,8 @@ std::optional<std::string> percentDecode(std::string_view text) {
     char c = text[at];
     if (c == '%') {
       if (at + 2 >= text.size()) return std::nullopt;
-      const int high = hexValue(text[at + 1]);
-      const int low = hexValue(text[at + 2]);
+      const int high = platform::hexDigitValue(text[at + 1]);
+      const int low = platform::hexDigitValue(text[at + 2]);
       if (high < 0 || low < 0) return std::nullopt;
       c = static_cast<char>(high * 16 + low);
       if (c == '/') return std::nullopt;

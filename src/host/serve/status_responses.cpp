@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/html_escape.h"
+#include "platform/url_encoding.h"
 
 namespace tavrin::host::serve {
 
@@ -12,7 +12,7 @@ StringResponse statusResponse(http::status status, std::string_view detail) {
       std::to_string(static_cast<unsigned>(status)) + " " + std::string(http::obsolete_reason(status));
   std::string body =
       "<!DOCTYPE html>\r\n<html><head><title>" + title + "</title></head>\r\n<body><h1>" + title + "</h1>\r\n";
-  if (!detail.empty()) body += "<p>" + escapeHtml(detail) + "</p>\r\n";
+  if (!detail.empty()) body += "<p>" + platform::htmlEncode(detail) + "</p>\r\n";
   body += "</body></html>\r\n";
   response.set(http::field::content_type, "text/html; charset=utf-8");
   response.body() = std::move(body);
