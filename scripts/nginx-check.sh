@@ -15,20 +15,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts a server; its port is read from the URL on its first line.
+# Starts a server (in this shell, so that cleanup can stop it).
 start_server() {
   local name="$1"
   "$host" serve examples/site --port 0 --client-files / --trust-proxy 127.0.0.1 \
     --access-log "$work/$name.log" >"$work/$name.out" 2>"$work/$name.err" &
   pids+=("$!")
+}
+# A server's port, from the URL on its first line.
+port_of() {
   for _ in $(seq 100); do
-    grep -q "^serving" "$work/$name.out" 2>/dev/null && break
+    grep -q "^serving" "$work/$1.out" 2>/dev/null && break
     sleep 0.05
   done
-  sed -n 's|.*:\([0-9]*\)/$|\1|p' "$work/$name.out"
+  sed -n 's|.*:\([0-9]*\)/$|\1|p' "$work/$1.out"
 }
-port_a="$(start_server a)"
-port_b="$(start_server b)"
+start_server a
+start_server b
+port_a="$(port_of a)"
+port_b="$(port_of b)"
 nginx_port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 
 mkdir -p "$work/nginx"
