@@ -11,15 +11,8 @@ bash scripts/setup.sh ci >/dev/null
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target tavrin-popup TavrinPopUp >/dev/null
 host=build/bench/src/tavrin-popup
-work="$(mktemp -d)"
+source scripts/scratch_processes.sh
 chmod 755 "$work"  # nginx workers may run as another user
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 rss_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 

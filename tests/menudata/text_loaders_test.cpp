@@ -10,9 +10,9 @@
 #include "platform/error.h"
 #include "platform/page_host.h"
 #include "platform/xml/document.h"
+#include "support/non_regular_files.h"
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"
-#include "support/special_files.h"
 #include "support/windows_path.h"
 #include "text_test_support.h"
 
@@ -160,8 +160,8 @@ TEST_F(TextLoadersTest, MissingFileLeavesANewEmptyDocument) {
 
 TEST_F(TextLoadersTest, WhatIsNoRegularFileIsAMissingFileAtOnce) {
   const test_support::ScratchFolder folder;
-  const test_support::SpecialFiles special(folder.path() / "special", kSiteMenuFile);
-  for (const test_support::SpecialPath& path : special.paths()) {
+  const test_support::NonRegularFiles special(folder.path() / "special", kSiteMenuFile);
+  for (const test_support::NonRegularPath& path : special.paths()) {
     expectComponentError(raisedBy([&] { loadFile(withBackslashes(path.path)); }), kErrorFileNotFound,
                          "File not found. (2)  ");
   }

@@ -8,9 +8,9 @@
 #include "platform/class_registry.h"
 #include "platform/error.h"
 #include "platform/page_host.h"
+#include "support/non_regular_files.h"
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"
-#include "support/special_files.h"
 #include "support/windows_path.h"
 
 namespace tavrin::menudata {
@@ -87,8 +87,8 @@ TEST_F(XmlLoaders, ReportsErrorsAndKeepsOrReplacesTheHeldDocument) {
 
 // A device or a FIFO would feed the parser without end or block it; a NUL would cut the name short.
 TEST_F(XmlLoaders, WhatIsNoRegularFileIsAnInvalidSourceAtOnce) {
-  const test_support::SpecialFiles special(root_ / "special", (root_ / "menus" / "main.xml").string());
-  for (const test_support::SpecialPath& path : special.paths()) {
+  const test_support::NonRegularFiles special(root_ / "special", (root_ / "menus" / "main.xml").string());
+  for (const test_support::NonRegularPath& path : special.paths()) {
     const std::string physical = test_support::withBackslashes(path.path);
     EXPECT_EQ(raisedBy([&] { loadXmlFile(data_, server_, physical); }).number, kErrorInvalidXml) << path.label;
   }

@@ -7,9 +7,9 @@
 #include "platform/class_registry.h"
 #include "platform/error.h"
 #include "platform/text_decoding.h"
+#include "support/non_regular_files.h"
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"
-#include "support/special_files.h"
 #include "support/windows_path.h"
 
 namespace tavrin::platform {
@@ -123,11 +123,11 @@ TEST(DecodeFileText, AlwaysGivesUtf8) {
 // Reading a device or a FIFO would never end or never start; a NUL would cut the name short.
 TEST_F(FileSystemObjectTest, OpensOnlyRegularFilesAndNeverBlocks) {
   const test_support::ScratchFolder folder;
-  const test_support::SpecialFiles special(folder.path() / "special", kTextData + "site-menu.txt");
-  for (const test_support::SpecialPath& path : special.paths()) {
+  const test_support::NonRegularFiles special(folder.path() / "special", kTextData + "site-menu.txt");
+  for (const test_support::NonRegularPath& path : special.paths()) {
     EXPECT_FALSE(exists(path.path)) << path.label;
   }
-  for (const test_support::SpecialPath& path : special.nonRegular()) {
+  for (const test_support::NonRegularPath& path : special.nonRegular()) {
     const RaisedError error = raisedBy([&] { readAll(path.path); });
     EXPECT_EQ(error.number, errnum::kPathFileAccess) << path.label;
     EXPECT_EQ(error.description, "Path/File access error: " + path.path + " (not a regular file)") << path.label;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/non_regular_files.h"
 #include "support/scratch_folder.h"
-#include "support/special_files.h"
 
 namespace tavrin::platform {
 namespace {
@@ -33,8 +33,8 @@ TEST_F(RegularFileTest, ReadsARegularFileWhole) {
 }
 
 TEST_F(RegularFileTest, RefusesWhatIsNoRegularFileWithoutBlocking) {
-  const test_support::SpecialFiles special(folder_ / "special", real_);
-  for (const test_support::SpecialPath& path : special.nonRegular()) {
+  const test_support::NonRegularFiles special(folder_ / "special", real_);
+  for (const test_support::NonRegularPath& path : special.nonRegular()) {
     const RegularFile file = openRegularFile(path.path);
     EXPECT_EQ(file.error, notRegularFileError()) << path.label;
     EXPECT_EQ(file.error.message(), "not a regular file") << path.label;
@@ -43,7 +43,7 @@ TEST_F(RegularFileTest, RefusesWhatIsNoRegularFileWithoutBlocking) {
 }
 
 TEST_F(RegularFileTest, APathWithANulOrNoFileBehindItIsNotFound) {
-  const test_support::SpecialFiles special(folder_ / "special", real_);
+  const test_support::NonRegularFiles special(folder_ / "special", real_);
   for (const std::string& path : {special.nulPath().path, (folder_ / "absent.xml").string(), std::string()}) {
     const RegularFile file = openRegularFile(path);
     EXPECT_EQ(file.error, std::errc::no_such_file_or_directory) << path;

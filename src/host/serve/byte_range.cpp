@@ -19,11 +19,11 @@ RangeRequest parseRange(std::string_view header, std::uint64_t size) {
   RangeRequest whole;
   // Malformed ranges and lists of ranges are ignored, as the protocol allows: the whole file is sent.
   if (!header.starts_with(kUnit) || header.find(',') != std::string_view::npos) return whole;
-  const std::string_view spec = header.substr(kUnit.size());
-  const std::size_t dash = spec.find('-');
+  const std::string_view range = header.substr(kUnit.size());
+  const std::size_t dash = range.find('-');
   if (dash == std::string_view::npos) return whole;
-  const std::string_view firstText = spec.substr(0, dash);
-  const std::string_view lastText = spec.substr(dash + 1);
+  const std::string_view firstText = range.substr(0, dash);
+  const std::string_view lastText = range.substr(dash + 1);
   RangeRequest result{RangeRequest::Kind::Partial, {}};
   if (firstText.empty()) {
     const std::optional<std::uint64_t> suffix = number(lastText);

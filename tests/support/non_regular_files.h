@@ -16,16 +16,16 @@
 
 namespace tavrin::test_support {
 
-struct SpecialPath {
+struct NonRegularPath {
   const char* label;
   std::string path;
 };
 
 // Made in `folder`, removed with it. The NUL path is `real` followed by NUL and
 // more text: read up to the NUL it would name `real`, which exists.
-class SpecialFiles {
+class NonRegularFiles {
  public:
-  explicit SpecialFiles(const std::filesystem::path& folder, const std::string& real)
+  explicit NonRegularFiles(const std::filesystem::path& folder, const std::string& real)
       : fifo_((folder / "fifo").string()), socketPath_((folder / "socket").string()) {
     std::filesystem::create_directories(folder);
     socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -39,7 +39,8 @@ class SpecialFiles {
     if (!made) {
       const int error = errno;
       if (socket_ >= 0) ::close(socket_);
-      throw std::system_error(error, std::generic_category(), "cannot make the special files in " + folder.string());
+      throw std::system_error(error, std::generic_category(),
+                              "cannot make the non-regular files in " + folder.string());
     }
     paths_ = {{"character device", "/dev/zero"},
               {"FIFO without a writer", fifo_},
@@ -47,20 +48,20 @@ class SpecialFiles {
               {"folder", folder.string()},
               {"NUL inside the path", real + std::string(1, '\0') + ".more"}};
   }
-  ~SpecialFiles() { ::close(socket_); }
-  SpecialFiles(const SpecialFiles&) = delete;
-  SpecialFiles& operator=(const SpecialFiles&) = delete;
+  ~NonRegularFiles() { ::close(socket_); }
+  NonRegularFiles(const NonRegularFiles&) = delete;
+  NonRegularFiles& operator=(const NonRegularFiles&) = delete;
 
-  const std::vector<SpecialPath>& paths() const { return paths_; }
+  const std::vector<NonRegularPath>& paths() const { return paths_; }
   // Everything but the NUL path: what a reader must refuse as no regular file.
-  std::vector<SpecialPath> nonRegular() const { return {paths_.begin(), paths_.end() - 1}; }
-  const SpecialPath& nulPath() const { return paths_.back(); }
+  std::vector<NonRegularPath> nonRegular() const { return {paths_.begin(), paths_.end() - 1}; }
+  const NonRegularPath& nulPath() const { return paths_.back(); }
 
  private:
   std::string fifo_;
   std::string socketPath_;
   int socket_ = -1;
-  std::vector<SpecialPath> paths_;
+  std::vector<NonRegularPath> paths_;
 };
 
 }  // namespace tavrin::test_support
