@@ -43,6 +43,10 @@ TEST(XmlParser, KeepsTheNodesThatMatterWhateverThePieceSize) {
       {"document type is not kept", "<!DOCTYPE a [<!-- in dtd --><?dtd pi?><!ENTITY e 'v'>]><a>&e;</a>", "<a>v</a>"},
       {"entity holding markup", "<!DOCTYPE a [<!ENTITY e '<b>t</b>'>]><a>x&e;y</a>", "<a>x<b>t</b>y</a>"},
       {"multi-byte text", "<a>\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80</a>", "<a>\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80</a>"},
+      {"names that share their first bytes",
+       "<ab><abc/><ab/><a/><abcdefghijklmn/><abcdefghijklmo/><abcdefghijklmn/><ba/><abc/></ab>",
+       "<ab><abc/><ab/><a/><abcdefghijklmn/><abcdefghijklmo/><abcdefghijklmn/><ba/><abc/></ab>"},
+      {"multi-byte names", "<\xC3\xA9><\xC3\xA9" "a/><\xC3\xA9/></\xC3\xA9>", "<\xC3\xA9><\xC3\xA9" "a/><\xC3\xA9/></\xC3\xA9>"},
   };
   for (const Case& c : cases) {
     for (const std::size_t pieceSize : kPieceSizes) {

@@ -14,6 +14,11 @@ namespace {
   throw AutomationError(errsource::kXml, number, std::move(description));
 }
 
+// The message of a literal is built only once raised, out of the caller's way.
+[[noreturn, gnu::cold, gnu::noinline]] void raiseXml(std::uint32_t number, const char* description) {
+  raiseXml(number, std::string(description));
+}
+
 bool isCharacterData(NodeType type) {
   return type == NodeType::Text || type == NodeType::CData || type == NodeType::Comment ||
          type == NodeType::ProcessingInstruction;
@@ -64,7 +69,9 @@ void Tree::clear() {
   names_ = {};
   nameSlots_ = {NameSlot{}};
   nameTable_ = {};
-  values_ = decltype(values_)(1, '\0');
+  recentNames_ = {};
+  values_ = {};
+  values_.push_back('\0');
   pendingStart_ = 0;
   pending_ = false;
   nodes_.push_back(Node{.head = headOf(NodeType::Document, NameId::None)});
@@ -293,10 +300,10 @@ void Tree::growNameTable() {
 
 std::string_view Tree::valueAt(std::uint32_t offset) const {
   const auto lead = static_cast<unsigned char>(values_[offset]);
-  if (lead != kLongValue) return std::string_view(values_).substr(offset + 1, lead);
+  if (lead != kLongValue) return std::string_view(values_.data() + offset + 1, lead);
   std::uint32_t length;
   std::memcpy(&length, values_.data() + offset + 1, sizeof length);
-  return std::string_view(values_).substr(offset + 1 + kLongLengthBytes, length);
+  return std::string_view(values_.data() + offset + 1 + kLongLengthBytes, length);
 }
 
 std::uint32_t Tree::storeValue(std::string_view data) {
@@ -304,40 +311,35 @@ std::uint32_t Tree::storeValue(std::string_view data) {
   return finishPendingValue();
 }
 
-void Tree::appendPendingValue(std::string_view piece) {
-  if (!pending_) {
-    pendingStart_ = values_.size();
-    values_.push_back('\0');
-    pending_ = true;
-  }
-  values_.append(piece);
-}
-
 void Tree::dropPendingValue() {
   if (!pending_) return;
-  values_.resize(pendingStart_);
+  values_.truncate(pendingStart_);
   pending_ = false;
 }
 
-std::uint32_t Tree::finishPendingValue() {
+inline std::uint32_t Tree::finishPendingValue() {
   if (!pending_) return 0;  // the empty value
   const std::size_t length = values_.size() - pendingStart_ - 1;
   // The character data of one node lies within 32-bit offsets.
-  if (values_.size() + kLongLengthBytes > std::numeric_limits<std::uint32_t>::max()) {
+  if (values_.size() + kLongLengthBytes > std::numeric_limits<std::uint32_t>::max()) [[unlikely]] {
     dropPendingValue();
     raiseXml(errnum::kXmlBadNode, "The document is too large: its character data exceed 4 GiB");
   }
   if (length < kLongValue) {
     values_[pendingStart_] = static_cast<char>(length);
   } else {
-    values_[pendingStart_] = static_cast<char>(kLongValue);
-    const auto longLength = static_cast<std::uint32_t>(length);
-    char bytes[kLongLengthBytes];
-    std::memcpy(bytes, &longLength, sizeof bytes);
-    values_.insert(pendingStart_ + 1, bytes, sizeof bytes);
+    moveLongValueLength(length);
   }
   pending_ = false;
   return static_cast<std::uint32_t>(pendingStart_);
+}
+
+void Tree::moveLongValueLength(std::size_t length) {
+  values_[pendingStart_] = static_cast<char>(kLongValue);
+  const auto longLength = static_cast<std::uint32_t>(length);
+  char bytes[kLongLengthBytes];
+  std::memcpy(bytes, &longLength, sizeof bytes);
+  values_.insert(pendingStart_ + 1, bytes, sizeof bytes);
 }
 
 NodeId Tree::createElement(std::string_view elementName) {
@@ -354,12 +356,36 @@ NodeId Tree::createCharacterData(NodeType type, std::string_view data, std::stri
   return created;
 }
 
-NodeId Tree::appendParsedElement(NodeId parentId, const char* elementName) {
+inline Tree::NameId Tree::internParsed(const char* parsedName) {
+  // The name is not empty, so its second byte is there to read, if only as the NUL.
+  const std::size_t first = static_cast<unsigned char>(parsedName[0]);
+  const std::size_t second = static_cast<unsigned char>(parsedName[1]);
+  const std::size_t slot = (first ^ (second << 2) ^ (second >> 4)) % recentNames_.size();
+  const RecentName& recent = recentNames_[slot];
+  // Byte by byte, each read only after the byte before matched one that is
+  // not the NUL, so nothing past the parsed name's end is read.
+  for (std::size_t at = 0; recent.spelling[at] == parsedName[at]; ++at) {
+    if (parsedName[at] == '\0') return recent.id;
+  }
+  return internParsedAfresh(parsedName, slot);
+}
+
+[[gnu::noinline]] Tree::NameId Tree::internParsedAfresh(const char* parsedName, std::size_t recentSlot) {
   // One pass over the name finds both its length and its hash.
   NameHash hash;
   std::size_t length = 0;
-  for (; elementName[length] != '\0'; ++length) hash.add(elementName[length]);
-  const NodeId element = addNode(NodeType::Element, intern(std::string_view(elementName, length), hash.value()));
+  for (; parsedName[length] != '\0'; ++length) hash.add(parsedName[length]);
+  const NameId id = intern(std::string_view(parsedName, length), hash.value());
+  RecentName& recent = recentNames_[recentSlot];
+  if (length < sizeof recent.spelling) {
+    recent.id = id;
+    std::memcpy(recent.spelling, parsedName, length + 1);
+  }
+  return id;
+}
+
+NodeId Tree::appendParsedElement(NodeId parentId, const char* elementName) {
+  const NodeId element = addNode(NodeType::Element, internParsed(elementName));
   link(parentId, element);
   return element;
 }

@@ -2,13 +2,14 @@
 // The native XML tree: nodes live in one arena owned by the document, linked by
 // index, so building, walking and freeing never recurse, whatever the depth.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "platform/xml/arena_allocator.h"
+#include "platform/xml/arena_array.h"
 
 namespace tavrin::platform::xml {
 
@@ -99,7 +100,14 @@ class Tree {
   NodeId appendParsedElement(NodeId parent, const char* name);  // NUL-terminated, already checked
   // The parent of an element the parser appended, which needs no check.
   NodeId parsedParent(NodeId element) const { return nodes_[element].parent; }
-  void appendPendingValue(std::string_view piece);
+  void appendPendingValue(std::string_view piece) {
+    if (!pending_) {
+      pendingStart_ = values_.size();
+      values_.push_back('\0');  // room for the length
+      pending_ = true;
+    }
+    values_.append(piece.data(), piece.size());
+  }
   NodeId commitPendingValue(NodeId parent, NodeType type, std::string_view target = {});
   void dropPendingValue();
 
@@ -144,6 +152,8 @@ class Tree {
   NodeId addNode(NodeType type, NameId name);
   NameId intern(std::string_view name);
   NameId intern(std::string_view name, std::size_t hash);
+  NameId internParsed(const char* name);
+  NameId internParsedAfresh(const char* name, std::size_t recentSlot);
   void growNameTable();
   std::string_view nameAt(NameId id) const;
   // Values are stored with their length in front: one byte below 255, else
@@ -151,6 +161,8 @@ class Tree {
   std::uint32_t storeValue(std::string_view data);
   std::string_view valueAt(std::uint32_t offset) const;
   std::uint32_t finishPendingValue();
+  // A value of 255 bytes or more: its length moves into four bytes after the marker.
+  void moveLongValueLength(std::size_t length);
   // The node of an id, with held texts as nodes of their own: a held text
   // that became a node is that node; one still held is reported by `held`.
   NodeId resolve(NodeId id, bool& held) const;
@@ -171,12 +183,20 @@ class Tree {
   Node& node(NodeId id) { return const_cast<Node&>(std::as_const(*this).node(id)); }
   [[noreturn]] static void raiseUnknownNode(NodeId id);
 
-  std::vector<Node, ArenaAllocator<Node>> nodes_;
+  ArenaArray<Node> nodes_;
   std::string names_;                // element names and targets, each distinct one once
   std::vector<NameSlot> nameSlots_;  // by NameId; slot 0 is the empty name, None
   std::vector<NameId> nameTable_;    // open addressing over nameSlots_, a power of two long; None is free
+  // The parser's names repeat: the name last interned for each pair of
+  // leading bytes is kept spelt out, so that a repeated name costs one
+  // comparison and no hashing. Longer names are not kept.
+  struct RecentName {
+    NameId id = NameId::None;
+    char spelling[12] = {};  // NUL-terminated
+  };
+  std::array<RecentName, 64> recentNames_{};
   // Character data, end to end; offset 0 is the empty value.
-  std::basic_string<char, std::char_traits<char>, ArenaAllocator<char>> values_;
+  ArenaArray<char> values_;
   std::size_t pendingStart_ = 0;  // where the value being streamed in begins, its length byte included
   bool pending_ = false;          // a value is being streamed in
 };
