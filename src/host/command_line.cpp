@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/commands.h"
@@ -88,7 +90,14 @@ int runCommandLine(int argc, char** argv) {
   program.require_subcommand(1);
   program.set_version_flag("--version", versionText());
   int exitStatus = exitcode::kOk;
-  for (const DeclareCommand declare : commands()) declare(program, exitStatus);
+  // A command line that starts with a command's name belongs to that command alone: no
+  // second command can follow it. The others, whose options take start-up time to
+  // declare, are then left out; the overview help and a misspelt command see them all.
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  const bool named = std::ranges::any_of(commands(), [first](const Command& command) { return command.name == first; });
+  for (const Command& command : commands()) {
+    if (!named || command.name == first) command.declare(program, command.name, exitStatus);
+  }
   for (CLI::App* command : allCommands(program)) {
     command->set_version_flag("--version", versionText());
     command->footer(kExitStatusHelp);

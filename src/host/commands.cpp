@@ -7,14 +7,14 @@
 namespace tavrin::host {
 namespace {
 
-const DeclareCommand kCommands[] = {
-    &declareRunCommand,
-    &declareRenderCommand,
-    &declareServeCommand,
+const Command kCommands[] = {
+    {"run", &declareRunCommand},
+    {"render", &declareRenderCommand},
+    {"serve", &declareServeCommand},
 };
 
 }  // namespace
 
-std::span<const DeclareCommand> commands() { return kCommands; }
+std::span<const Command> commands() { return kCommands; }
 
 }  // namespace tavrin::host

@@ -101,13 +101,13 @@ int renderCommand(const RenderArguments& arguments) {
 
 }  // namespace
 
-void declareRenderCommand(CLI::App& program, int& exitStatus) {
+void declareRenderCommand(CLI::App& program, const char* name, int& exitStatus) {
   const auto arguments = std::make_shared<RenderArguments>();
   const auto settings = std::make_shared<std::vector<std::string>>();
   const auto separator = std::make_shared<std::string>();
   const auto lineEnds = std::make_shared<std::string>("crlf");
   CLI::App* command = program.add_subcommand(
-      "render", "Renders the menu of an XML or text menu file: the client script block and the menu bar.");
+      name, "Renders the menu of an XML or text menu file: the client script block and the menu bar.");
   command
       ->add_option("SOURCE", arguments->source,
                    "the menu file, relative to the current folder; - reads the menu from standard input")

@@ -102,10 +102,10 @@ int runPage(const RunArguments& arguments) {
 
 }  // namespace
 
-void declareRunCommand(CLI::App& program, int& exitStatus) {
+void declareRunCommand(CLI::App& program, const char* name, int& exitStatus) {
   const auto arguments = std::make_shared<RunArguments>();
   CLI::App* command = program.add_subcommand(
-      "run", "Serves a classic server-side script page and writes the response to standard output.");
+      name, "Serves a classic server-side script page and writes the response to standard output.");
   command->add_option("PAGE", arguments->page, "the page file; - reads the page from standard input")->required();
   addSiteOptions(*command, arguments->site);
   addMaxOutputOption(*command, arguments->maxOutput);

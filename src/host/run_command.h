@@ -9,6 +9,6 @@ namespace tavrin::host {
 
 // Declares `run PAGE`: parses, runs and ends the page; the response goes to
 // standard output and a failure to standard error as the three-line report.
-void declareRunCommand(CLI::App& program, int& exitStatus);
+void declareRunCommand(CLI::App& program, const char* name, int& exitStatus);
 
 }  // namespace tavrin::host

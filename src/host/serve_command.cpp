@@ -9,10 +9,10 @@
 
 namespace tavrin::host {
 
-void declareServeCommand(CLI::App& program, int& exitStatus) {
+void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
   const auto options = std::make_shared<serve::ServeOptions>();
   CLI::App* command = program.add_subcommand(
-      "serve", "Serves a site over HTTP: its pages run per request, its other files are sent as they are.");
+      name, "Serves a site over HTTP: its pages run per request, its other files are sent as they are.");
   command->add_option("SITE_DIR", options->siteFolder, "the site's folder (default: the current folder)");
   command->add_option("--bind", options->bindAddress, "the address to listen on (default: 127.0.0.1; ::1 for IPv6)")
       ->type_name("ADDR");

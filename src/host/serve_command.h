@@ -8,6 +8,6 @@ class App;
 namespace tavrin::host {
 
 // Declares `serve [SITE_DIR]`: serves the site's pages and files until SIGINT or SIGTERM.
-void declareServeCommand(CLI::App& program, int& exitStatus);
+void declareServeCommand(CLI::App& program, const char* name, int& exitStatus);
 
 }  // namespace tavrin::host
