@@ -1,7 +1,5 @@
 #include "menudata/text_splitter.h"
 
-#include "platform/error.h"
-
 namespace tavrin::menudata {
 
 std::string_view cutToken(std::string_view& text, std::string_view separator) {
@@ -19,11 +17,14 @@ std::string_view cutToken(std::string_view& text, std::string_view separator) {
 
 std::vector<std::string_view> splitText(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> pieces;
-  do {
-    if (pieces.size() == kMaxSplitPieces) platform::raiseOverflow();
-    pieces.push_back(cutToken(text, separator));
-  } while (!text.empty());
+  forEachPiece(text, separator, [&pieces](std::string_view piece) { pieces.push_back(piece); });
   return pieces;
+}
+
+std::size_t countPieces(std::string_view text, std::string_view separator) {
+  std::size_t count = 0;
+  forEachPiece(text, separator, [&count](std::string_view) { ++count; });
+  return count;
 }
 
 }  // namespace tavrin::menudata
