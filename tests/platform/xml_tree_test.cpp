@@ -237,6 +237,47 @@ TEST(XmlTreeBuild, ALoneTextIsANodeOfItsOwnThroughEveryChange) {
   }
 }
 
+// Character data keeps its value where an element keeps its first child:
+// no read or change may take the one for the other.
+TEST(XmlTreeBuild, CharacterDataHoldsNoChildren) {
+  struct Case {
+    const char* label;
+    std::string_view markup;
+  };
+  const Case cases[] = {
+      {"text beside an element", "<a>x<b/></a>"}, {"comment", "<a><!--c--></a>"},
+      {"processing instruction", "<a><?p d?></a>"}, {"CDATA", "<a><![CDATA[x]]></a>"},
+      {"empty CDATA", "<a><![CDATA[]]></a>"},
+  };
+  for (const Case& c : cases) {
+    const xml::Tree parsed = parsedTree(c.markup);
+    xml::Tree tree = parsed;  // a copy reads the same
+    const NodeId data = tree.firstChild(tree.documentElement());
+    EXPECT_EQ(tree.firstChild(data), kNoNode) << c.label;
+    EXPECT_EQ(tree.lastChild(data), kNoNode) << c.label;
+    EXPECT_EQ(tree.firstChildElement(data, "b"), kNoNode) << c.label;
+    EXPECT_EQ(raisedBy([&] { tree.appendChild(data, tree.createElement("b")); }).number, errnum::kXmlBadNode)
+        << c.label;
+    tree.setText(data, "changed");
+    EXPECT_EQ(tree.value(data), "changed") << c.label;
+    EXPECT_EQ(tree.firstChild(data), kNoNode) << c.label;
+    EXPECT_EQ(markupOf(parsed), c.markup) << c.label;
+  }
+  {
+    // A held text that became a node is found through its id in a copy too.
+    xml::Tree tree = parsedTree("<a><b>one</b><d/></a>");
+    const NodeId b = tree.firstChildElement(tree.documentElement(), "b");
+    const NodeId d = tree.firstChildElement(tree.documentElement(), "d");
+    const NodeId text = tree.firstChild(b);
+    tree.appendChild(d, text);
+    const xml::Tree copy = tree;
+    EXPECT_EQ(copy.parent(text), d);
+    EXPECT_EQ(copy.value(text), "one");
+    EXPECT_EQ(copy.firstChild(b), kNoNode);
+    EXPECT_EQ(markupOf(copy), "<a><b/><d>one</d></a>");
+  }
+}
+
 TEST(XmlTreeMarkup, WritesWhatParsesBackToTheSameTree) {
   const std::string_view documents[] = {
       "<a/>",

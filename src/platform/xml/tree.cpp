@@ -70,6 +70,7 @@ void Tree::clear() {
   nameSlots_ = {NameSlot{}};
   nameTable_ = {};
   recentNames_ = {};
+  movedTexts_ = {};
   values_ = {};
   values_.push_back('\0');
   pendingStart_ = 0;
@@ -88,7 +89,8 @@ void Tree::reserve(std::size_t nodes, std::size_t valueBytes) {
 
 std::size_t Tree::memoryBytes() const {
   return sizeof(Tree) + nodes_.capacity() * sizeof(Node) + names_.capacity() +
-         nameSlots_.capacity() * sizeof(NameSlot) + nameTable_.capacity() * sizeof(NameId) + values_.capacity();
+         nameSlots_.capacity() * sizeof(NameSlot) + nameTable_.capacity() * sizeof(NameId) + values_.capacity() +
+         movedTexts_.bucket_count() * sizeof(void*) + movedTexts_.size() * (sizeof(void*) + 2 * sizeof(NodeId));
 }
 
 void Tree::raiseUnknownNode(NodeId id) {
@@ -96,7 +98,10 @@ void Tree::raiseUnknownNode(NodeId id) {
   raiseXml(errnum::kXmlBadNode, "The node does not belong to this document");
 }
 
-NodeId Tree::resolve(NodeId id, bool& held) const {
+// Out of line, so that resolve stays small enough to inline: only page code moves held texts.
+[[gnu::noinline]] NodeId Tree::movedText(NodeId element) const { return movedTexts_.find(element)->second; }
+
+inline NodeId Tree::resolve(NodeId id, bool& held) const {
   held = false;
   if (id == kNoNode || (id & kHeldTextBit) == 0) {
     node(id);
@@ -105,7 +110,7 @@ NodeId Tree::resolve(NodeId id, bool& held) const {
   const NodeId element = id & ~kHeldTextBit;
   if (element < nodes_.size()) {
     const Node& e = nodes_[element];
-    if (e.has(kHeldTextMoved)) return e.value;
+    if (e.has(kHeldTextMoved)) return movedText(element);
     if (e.has(kHoldsText)) {
       held = true;
       return element;
@@ -129,7 +134,7 @@ std::string_view Tree::name(NodeId id) const {
 std::string_view Tree::value(NodeId id) const {
   bool held;
   const Node& n = nodes_[resolve(id, held)];
-  return held || isCharacterData(n.type()) ? valueAt(n.value) : std::string_view();
+  return held || isCharacterData(n.type()) ? valueAt(n.content) : std::string_view();
 }
 
 NodeId Tree::parent(NodeId id) const {
@@ -142,7 +147,7 @@ NodeId Tree::firstChild(NodeId id) const {
   bool held;
   const NodeId n = resolve(id, held);
   if (held) return kNoNode;
-  return nodes_[n].has(kHoldsText) ? n | kHeldTextBit : nodes_[n].firstChild;
+  return nodes_[n].has(kHoldsText) ? n | kHeldTextBit : nodes_[n].firstChild();
 }
 
 NodeId Tree::lastChild(NodeId id) const {
@@ -151,7 +156,8 @@ NodeId Tree::lastChild(NodeId id) const {
   if (held) return kNoNode;
   const Node& p = nodes_[n];
   if (p.has(kHoldsText)) return n | kHeldTextBit;
-  return p.firstChild == kNoNode ? kNoNode : nodes_[p.firstChild].previousSibling;
+  const NodeId first = p.firstChild();
+  return first == kNoNode ? kNoNode : nodes_[first].previousSibling;
 }
 
 NodeId Tree::nextSibling(NodeId id) const {
@@ -163,11 +169,11 @@ NodeId Tree::nextSibling(NodeId id) const {
 NodeId Tree::firstChildNode(NodeId id) const {
   bool held;
   const NodeId n = resolve(id, held);
-  return held ? kNoNode : nodes_[n].firstChild;
+  return held ? kNoNode : nodes_[n].firstChild();
 }
 
 NodeId Tree::documentElement() const {
-  for (NodeId child = nodes_[kDocumentNode].firstChild; child != kNoNode; child = nodes_[child].nextSibling) {
+  for (NodeId child = nodes_[kDocumentNode].firstChild(); child != kNoNode; child = nodes_[child].nextSibling) {
     if (nodes_[child].type() == NodeType::Element) return child;
   }
   return kNoNode;
@@ -192,8 +198,8 @@ bool Tree::textView(NodeId id, std::string_view& text) const {
   bool held;
   const Node& n = nodes_[resolve(id, held)];
   if (held || isCharacterData(n.type()) || n.has(kHoldsText)) {
-    text = valueAt(n.value);
-  } else if (n.firstChild == kNoNode) {
+    text = valueAt(n.content);
+  } else if (n.firstChild() == kNoNode) {
     text = {};
   } else {
     return false;
@@ -220,12 +226,12 @@ void Tree::appendText(NodeId id, std::string& out) const {
   // links, so depth costs no stack.
   bool held;
   const NodeId top = resolve(id, held);
-  NodeId current = nodes_[top].firstChild;
+  NodeId current = nodes_[top].firstChild();
   while (current != kNoNode) {
     const Node& n = nodes_[current];
-    if (n.type() == NodeType::Text || n.type() == NodeType::CData || n.has(kHoldsText)) add(n.value);
-    if (n.firstChild != kNoNode) {
-      current = n.firstChild;
+    if (n.type() == NodeType::Text || n.type() == NodeType::CData || n.has(kHoldsText)) add(n.content);
+    if (n.firstChild() != kNoNode) {
+      current = n.firstChild();
       continue;
     }
     while (current != top && nodes_[current].nextSibling == kNoNode) current = nodes_[current].parent;
@@ -352,7 +358,7 @@ NodeId Tree::createElement(std::string_view elementName) {
 NodeId Tree::createCharacterData(NodeType type, std::string_view data, std::string_view target) {
   if (!isCharacterData(type)) raiseXml(errnum::kXmlBadNode, "Only character data can be created from a value");
   const NodeId created = addNode(type, intern(target));
-  nodes_[created].value = storeValue(data);
+  nodes_[created].content = storeValue(data);
   return created;
 }
 
@@ -393,23 +399,24 @@ NodeId Tree::appendParsedElement(NodeId parentId, const char* elementName) {
 NodeId Tree::commitPendingValue(NodeId parentId, NodeType type, std::string_view target) {
   if (type == NodeType::Text && parentId != kNoNode) {
     Node& p = nodes_[parentId];
-    if (p.type() == NodeType::Element && p.firstChild == kNoNode && !p.has(kHoldsText | kHeldTextMoved)) {
-      p.value = finishPendingValue();
+    if (p.type() == NodeType::Element && !p.has(kHoldsText | kHeldTextMoved) && p.content == kNoNode) {
+      p.content = finishPendingValue();
       p.head |= kHoldsText;
       return parentId | kHeldTextBit;
     }
   }
   const NodeId created = addNode(type, intern(target));
-  nodes_[created].value = finishPendingValue();
+  nodes_[created].content = finishPendingValue();
   if (parentId != kNoNode) link(parentId, created);
   return created;
 }
 
 NodeId Tree::release(NodeId element) {
   const NodeId text = addNode(NodeType::Text, NameId::None);
+  movedTexts_.emplace(element, text);
   Node& e = nodes_[element];
-  nodes_[text].value = e.value;
-  e.value = text;
+  nodes_[text].content = e.content;
+  e.content = kNoNode;
   e.head = (e.head & ~kHoldsText) | kHeldTextMoved;
   link(element, text);
   return text;
@@ -440,7 +447,7 @@ void Tree::appendChild(NodeId parentId, NodeId child) {
 bool Tree::isSelfOrAncestor(NodeId candidate, NodeId id) const {
   if (candidate == id) return true;
   // Only a node with children is anyone's ancestor, so building downwards stays cheap at any depth.
-  if (nodes_[candidate].firstChild == kNoNode) return false;
+  if (nodes_[candidate].firstChild() == kNoNode) return false;
   for (NodeId ancestor = nodes_[id].parent; ancestor != kNoNode; ancestor = nodes_[ancestor].parent) {
     if (ancestor == candidate) return true;
   }
@@ -453,12 +460,13 @@ void Tree::link(NodeId parentId, NodeId child) {
   Node& c = nodes_[child];
   c.parent = parentId;
   c.nextSibling = kNoNode;
-  if (p.firstChild == kNoNode) {
-    p.firstChild = child;
+  // A parent holds no value, so its content is its first child.
+  if (p.content == kNoNode) {
+    p.content = child;
     c.previousSibling = child;
     return;
   }
-  Node& first = nodes_[p.firstChild];
+  Node& first = nodes_[p.content];
   const NodeId last = first.previousSibling;
   nodes_[last].nextSibling = child;
   c.previousSibling = last;
@@ -471,12 +479,12 @@ void Tree::unlink(NodeId child) {
   Node& p = nodes_[c.parent];
   const NodeId next = c.nextSibling;
   const NodeId previous = c.previousSibling;  // the last child when `child` is the first
-  if (p.firstChild == child) {
-    p.firstChild = next;
+  if (p.content == child) {
+    p.content = next;
     if (next != kNoNode) nodes_[next].previousSibling = previous;
   } else {
     nodes_[previous].nextSibling = next;
-    nodes_[next != kNoNode ? next : p.firstChild].previousSibling = previous;
+    nodes_[next != kNoNode ? next : p.content].previousSibling = previous;
   }
   c.parent = c.previousSibling = c.nextSibling = kNoNode;
 }
@@ -484,7 +492,7 @@ void Tree::unlink(NodeId child) {
 void Tree::removeChildren(NodeId parentId) {
   // The old children stay in the arena, detached, for node objects that still refer to them.
   if (nodes_[parentId].has(kHoldsText)) release(parentId);
-  while (nodes_[parentId].firstChild != kNoNode) unlink(nodes_[parentId].firstChild);
+  while (nodes_[parentId].content != kNoNode) unlink(nodes_[parentId].content);
 }
 
 void Tree::setText(NodeId id, std::string_view newText) {
@@ -493,7 +501,7 @@ void Tree::setText(NodeId id, std::string_view newText) {
   if (held) n = release(n);
   const NodeType nodeType = nodes_[n].type();
   if (isCharacterData(nodeType)) {
-    nodes_[n].value = storeValue(newText);
+    nodes_[n].content = storeValue(newText);
     return;
   }
   if (nodeType == NodeType::Document) raiseXml(errnum::kXmlBadNode, "The text of the document node cannot be set");

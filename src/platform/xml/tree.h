@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,7 +122,7 @@ class Tree {
   std::size_t memoryBytes() const;
 
  private:
-  // 24 bytes: a menu of a million items is three million nodes, each written
+  // 20 bytes: a menu of a million items is three million nodes, each written
   // once into fresh memory, so every byte counts. The type, two flags and the
   // name share the first word, which leaves room for 2^24 - 1 distinct names.
   // Siblings are linked forwards, and backwards in a ring: the first child's
@@ -129,18 +130,24 @@ class Tree {
   struct Node {
     std::uint32_t head = 0;  // type in bits 0-3, kHolds* flags in 4-5, name in 8-31
     NodeId parent = kNoNode;
-    NodeId firstChild = kNoNode;
+    // A node holding a value (character data, an element holding its text)
+    // has no children, so one word serves both: where the value lies in
+    // values_, or else the first child.
+    std::uint32_t content = kNoNode;
     NodeId nextSibling = kNoNode;
     NodeId previousSibling = kNoNode;
-    // Character data: where its value lies in values_. An element that
-    // holds its text: the same; once that text became a node: the node.
-    std::uint32_t value = 0;
 
     NodeType type() const { return static_cast<NodeType>(head & 0xFu); }
     NameId name() const { return static_cast<NameId>(head >> 8); }
     bool has(std::uint32_t flag) const { return (head & flag) != 0; }
+    bool holdsValue() const {
+      return has(kHoldsText) || (type() != NodeType::Element && type() != NodeType::Document);
+    }
+    NodeId firstChild() const { return holdsValue() ? kNoNode : content; }
   };
+  static_assert(sizeof(Node) == 20);
   static constexpr std::uint32_t kHoldsText = 1u << 4;
+  // The held text became a node of its own: movedTexts_ knows which.
   static constexpr std::uint32_t kHeldTextMoved = 1u << 5;
 
   // Where an interned name lies in names_.
@@ -166,6 +173,8 @@ class Tree {
   // The node of an id, with held texts as nodes of their own: a held text
   // that became a node is that node; one still held is reported by `held`.
   NodeId resolve(NodeId id, bool& held) const;
+  // The node that the held text of `element` became.
+  NodeId movedText(NodeId element) const;
   // Makes the held text of `element` a node of its own and returns its id.
   NodeId release(NodeId element);
   // The first child in the arena: none for a held text and for an element holding one.
@@ -197,6 +206,7 @@ class Tree {
   std::array<RecentName, 64> recentNames_{};
   // Character data, end to end; offset 0 is the empty value.
   ArenaArray<char> values_;
+  std::unordered_map<NodeId, NodeId> movedTexts_;  // element -> the node its held text became
   std::size_t pendingStart_ = 0;  // where the value being streamed in begins, its length byte included
   bool pending_ = false;          // a value is being streamed in
 };
