@@ -38,9 +38,10 @@ class MenuPage {
   std::size_t renderXmlFile(std::string_view virtualPath);
   // Only the loader, for telling loading and writing apart.
   void load(MenuFormat format, std::string_view menu);
+  // Only the writers, over the menu loaded last: insertJS and insertMenu; the bytes written.
+  std::size_t writeMenu();
 
  private:
-  std::size_t writeMenu();
 
   CountingSink sink_;
   platform::Page page_;

@@ -117,6 +117,16 @@ void timeRender(benchmark::State& state, MenuFormat format) {
   countSizes(state, argument(state), menu.size(), written);
 }
 
+// The writers alone, over a menu loaded once.
+void timeWrite(benchmark::State& state, MenuFormat format) {
+  const std::string& menu = scaledMenu(format, argument(state));
+  MenuPage page;
+  page.load(format, menu);
+  std::size_t written = 0;
+  for (auto _ : state) written = page.writeMenu();
+  countSizes(state, argument(state), menu.size(), written);
+}
+
 void BM_XmlParseOnly(benchmark::State& state) {
   const std::string& xml = scaledMenu(MenuFormat::Xml, argument(state));
   expatParse(state, xml);
@@ -124,6 +134,7 @@ void BM_XmlParseOnly(benchmark::State& state) {
 }
 void BM_XmlLoad(benchmark::State& state) { timeLoad(state, MenuFormat::Xml); }
 void BM_XmlRender(benchmark::State& state) { timeRender(state, MenuFormat::Xml); }
+void BM_XmlWrite(benchmark::State& state) { timeWrite(state, MenuFormat::Xml); }
 
 void xmlSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -131,6 +142,7 @@ void xmlSizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_XmlParseOnly)->Apply(xmlSizes);
 BENCHMARK(BM_XmlLoad)->Apply(xmlSizes);
 BENCHMARK(BM_XmlRender)->Apply(xmlSizes);
+BENCHMARK(BM_XmlWrite)->Apply(xmlSizes);
 
 // The text format's floor: cutting the same bytes into lines and fields.
 void BM_TextParseOnly(benchmark::State& state) {
@@ -146,6 +158,7 @@ void BM_TextParseOnly(benchmark::State& state) {
 
 void BM_TextLoad(benchmark::State& state) { timeLoad(state, MenuFormat::Text); }
 void BM_TextRender(benchmark::State& state) { timeRender(state, MenuFormat::Text); }
+void BM_TextWrite(benchmark::State& state) { timeWrite(state, MenuFormat::Text); }
 
 // 32,767 lines is the most one text menu can hold.
 void textSizes(benchmark::internal::Benchmark* benchmark) {
@@ -154,6 +167,7 @@ void textSizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_TextParseOnly)->Apply(textSizes);
 BENCHMARK(BM_TextLoad)->Apply(textSizes);
 BENCHMARK(BM_TextRender)->Apply(textSizes);
+BENCHMARK(BM_TextWrite)->Apply(textSizes);
 
 // A chain of folders: every popup's name repeats the path above it, so the
 // output grows with the square of the depth.
