@@ -33,7 +33,9 @@ NativeMenuTree::WantedNames NativeMenuTree::wanted(std::span<const std::string_v
   for (std::size_t position = 0; position < names.size(); ++position) {
     // A name the document lacks (the empty one among them) is never found.
     const Name name = tree_.findName(names[position]);
-    if (name != Name::None) result.positionsByName[static_cast<std::size_t>(name)] |= std::uint8_t(1u << position);
+    if (name == Name::None) continue;
+    result.positionsByName[static_cast<std::size_t>(name)] |= std::uint8_t(1u << position);
+    result.findable |= std::uint8_t(1u << position);
   }
   return result;
 }

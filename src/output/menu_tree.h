@@ -33,6 +33,10 @@ class NativeMenuTree {
   struct WantedNames {
     std::vector<std::uint8_t> positionsByName;
     std::size_t count = 0;
+    // The positions whose name the document has at all: a walk stops once
+    // these are found, instead of running through every child of a folder
+    // in search of a name no element bears.
+    std::uint8_t findable = 0;
   };
 
   explicit NativeMenuTree(const platform::xml::Tree& tree) : tree_(tree) {}
@@ -58,17 +62,18 @@ class NativeMenuTree {
     if (isNull(node)) platform::raiseObjectRequired();
     std::array<Node, kMostWantedNames> found;
     found.fill(platform::xml::kNoNode);
-    auto missing = static_cast<std::uint8_t>((1u << wanted.count) - 1);
-    tree_.forEachChildElement(node, [&](Node child, Name name) {
-      const auto index = static_cast<std::size_t>(name);
-      if (index >= wanted.positionsByName.size()) return true;
-      std::uint8_t hits = wanted.positionsByName[index] & missing;
-      missing &= static_cast<std::uint8_t>(~hits);
-      for (std::size_t position = 0; hits != 0; ++position, hits >>= 1) {
-        if (hits & 1u) found[position] = child;
-      }
-      return missing != 0;
-    });
+    if (std::uint8_t missing = wanted.findable; missing != 0) {
+      tree_.forEachChildElement(node, [&](Node child, Name name) {
+        const auto index = static_cast<std::size_t>(name);
+        if (index >= wanted.positionsByName.size()) return true;
+        std::uint8_t hits = wanted.positionsByName[index] & missing;
+        missing &= static_cast<std::uint8_t>(~hits);
+        for (std::size_t position = 0; hits != 0; ++position, hits >>= 1) {
+          if (hits & 1u) found[position] = child;
+        }
+        return missing != 0;
+      });
+    }
     for (std::size_t position = 0; position < wanted.count; ++position) visit(position, found[position]);
   }
 

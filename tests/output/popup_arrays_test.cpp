@@ -79,6 +79,10 @@ TEST(PopupArrays, NumbersFoldersAndPositionsAsTheMenuBarDoes) {
        "<TREE><ITEM><ITEM><TITLE>a</TITLE></ITEM><!--note--><?pi x?><TITLE>late</TITLE></ITEM></TREE>",
        "popupMenu1.arMenu1 = new Array (" + leadIn + "\"a\",\"\",\"\",\"\",\"\",\"\",\"\",0," + empty7 + "\"\",0," +
            empty7 + "\"\",0," + empty7 + "\"\",0)\r\n"},
+      {"a folder's field after its sub-items is still its own",
+       "<TREE><ITEM><ITEM><ITEM/><HREF>late</HREF></ITEM></ITEM></TREE>",
+       "popupMenu1.arMenu1 = new Array (" + leadIn + "\"\",\"late\",\"\",\"\",\"\",\"\",\"\",1)\r\n" +
+           "popupMenu1.arMenu1_1 = new Array (" + empty7 + "\"\",0," + empty7 + "\"\",0)\r\n"},
       {"nodes before the first item are not entries",
        "<TREE><ITEM><TITLE>F</TITLE><!--c--><ITEM><TITLE>a</TITLE></ITEM></ITEM></TREE>",
        "popupMenu1.arMenu1 = new Array (" + leadIn + "\"a\",\"\",\"\",\"\",\"\",\"\",\"\",0)\r\n"},
