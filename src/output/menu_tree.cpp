@@ -13,16 +13,6 @@ NativeMenuTree::Node NativeMenuTree::firstChildNamed(Node node, std::string_view
   return tree_.firstChildElement(node, name);
 }
 
-NativeMenuTree::Node NativeMenuTree::firstChildNamed(Node node, Name name) const {
-  if (isNull(node)) platform::raiseObjectRequired();
-  return tree_.firstChildElement(node, name);
-}
-
-NativeMenuTree::Node NativeMenuTree::next(Node node) const {
-  if (isNull(node)) platform::raiseObjectRequired();
-  return tree_.nextSibling(node);
-}
-
 void NativeMenuTree::appendText(Node node, std::string& out) const {
   if (isNull(node)) platform::raiseObjectRequired();
   tree_.appendText(node, out);

@@ -46,8 +46,14 @@ class NativeMenuTree {
   Name name(std::string_view text) const { return tree_.findName(text); }
   // The first child element named `name`; a null `node` raises Object required.
   Node firstChildNamed(Node node, std::string_view name) const;
-  Node firstChildNamed(Node node, Name name) const;
-  Node next(Node node) const;
+  Node firstChildNamed(Node node, Name name) const {
+    if (isNull(node)) platform::raiseObjectRequired();
+    return tree_.firstChildElement(node, name);
+  }
+  Node next(Node node) const {
+    if (isNull(node)) platform::raiseObjectRequired();
+    return tree_.nextSibling(node);
+  }
   static bool isNull(Node node) { return node == platform::xml::kNoNode; }
   // Appends the Text of `node` to `out`.
   void appendText(Node node, std::string& out) const;

@@ -19,11 +19,6 @@ namespace {
   raiseXml(number, std::string(description));
 }
 
-bool isCharacterData(NodeType type) {
-  return type == NodeType::Text || type == NodeType::CData || type == NodeType::Comment ||
-         type == NodeType::ProcessingInstruction;
-}
-
 bool canHoldChildren(NodeType type) { return type == NodeType::Document || type == NodeType::Element; }
 
 // FNV-1a, fed one byte at a time.
@@ -51,14 +46,6 @@ constexpr std::size_t kLargestNameId = (std::size_t{1} << 24) - 1;
 // The id of an element's held text: the element's id with this bit set. Arena
 // ids stay below it.
 constexpr NodeId kHeldTextBit = NodeId{1} << 31;
-
-// A value's length stands before it: in one byte up to 254, else 255 and four bytes.
-constexpr unsigned char kLongValue = 255;
-constexpr std::size_t kLongLengthBytes = 4;
-
-std::uint32_t headOf(NodeType type, Tree::NameId name) {
-  return static_cast<std::uint32_t>(type) | (static_cast<std::uint32_t>(name) << 8);
-}
 
 }  // namespace
 
@@ -101,12 +88,8 @@ void Tree::raiseUnknownNode(NodeId id) {
 // Out of line, so that resolve stays small enough to inline: only page code moves held texts.
 [[gnu::noinline]] NodeId Tree::movedText(NodeId element) const { return movedTexts_.find(element)->second; }
 
-inline NodeId Tree::resolve(NodeId id, bool& held) const {
-  held = false;
-  if (id == kNoNode || (id & kHeldTextBit) == 0) {
-    node(id);
-    return id;
-  }
+NodeId Tree::resolveOutside(NodeId id, bool& held) const {
+  if (id == kNoNode || (id & kHeldTextBit) == 0) raiseUnknownNode(id);
   const NodeId element = id & ~kHeldTextBit;
   if (element < nodes_.size()) {
     const Node& e = nodes_[element];
@@ -160,18 +143,6 @@ NodeId Tree::lastChild(NodeId id) const {
   return first == kNoNode ? kNoNode : nodes_[first].previousSibling;
 }
 
-NodeId Tree::nextSibling(NodeId id) const {
-  bool held;
-  const NodeId n = resolve(id, held);
-  return held ? kNoNode : nodes_[n].nextSibling;
-}
-
-NodeId Tree::firstChildNode(NodeId id) const {
-  bool held;
-  const NodeId n = resolve(id, held);
-  return held ? kNoNode : nodes_[n].firstChild();
-}
-
 NodeId Tree::documentElement() const {
   for (NodeId child = nodes_[kDocumentNode].firstChild(); child != kNoNode; child = nodes_[child].nextSibling) {
     if (nodes_[child].type() == NodeType::Element) return child;
@@ -181,32 +152,6 @@ NodeId Tree::documentElement() const {
 
 NodeId Tree::firstChildElement(NodeId id, std::string_view wanted) const {
   return firstChildElement(id, findName(wanted));
-}
-
-NodeId Tree::firstChildElement(NodeId id, NameId wanted) const {
-  const NodeId first = firstChildNode(id);
-  if (wanted == NameId::None) return kNoNode;
-  const std::uint32_t head = headOf(NodeType::Element, wanted);
-  for (NodeId child = first; child != kNoNode; child = nodes_[child].nextSibling) {
-    // The flags say nothing of the name or the type.
-    if ((nodes_[child].head & ~(kHoldsText | kHeldTextMoved)) == head) return child;
-  }
-  return kNoNode;
-}
-
-bool Tree::textView(NodeId id, std::string_view& text) const {
-  bool held;
-  const Node& n = nodes_[resolve(id, held)];
-  if (held || isCharacterData(n.type()) || n.has(kHoldsText)) {
-    text = valueAt(n.content);
-  } else if (n.firstChild() == kNoNode) {
-    text = {};
-  } else {
-    return false;
-  }
-  while (!text.empty() && isXmlWhiteSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isXmlWhiteSpace(text.back())) text.remove_suffix(1);
-  return true;
 }
 
 void Tree::appendText(NodeId id, std::string& out) const {
@@ -304,9 +249,7 @@ void Tree::growNameTable() {
   }
 }
 
-std::string_view Tree::valueAt(std::uint32_t offset) const {
-  const auto lead = static_cast<unsigned char>(values_[offset]);
-  if (lead != kLongValue) return std::string_view(values_.data() + offset + 1, lead);
+std::string_view Tree::longValueAt(std::uint32_t offset) const {
   std::uint32_t length;
   std::memcpy(&length, values_.data() + offset + 1, sizeof length);
   return std::string_view(values_.data() + offset + 1 + kLongLengthBytes, length);

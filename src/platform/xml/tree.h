@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/xml/arena_array.h"
@@ -22,6 +21,17 @@ enum class NodeType : std::uint8_t { Document, Element, Text, CData, Comment, Pr
 
 // The white space of XML: text made only of these is dropped, and Text trims them.
 constexpr bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+constexpr std::string_view trimXmlWhiteSpace(std::string_view text) {
+  while (!text.empty() && isXmlWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isXmlWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+constexpr bool isCharacterData(NodeType type) {
+  return type == NodeType::Text || type == NodeType::CData || type == NodeType::Comment ||
+         type == NodeType::ProcessingInstruction;
+}
 
 // Every accessor taking a NodeId raises "Object required" for kNoNode, as a
 // member call on Nothing would, and an AutomationError for an id the tree
@@ -47,7 +57,11 @@ class Tree {
   NodeId parent(NodeId node) const;
   NodeId firstChild(NodeId node) const;
   NodeId lastChild(NodeId node) const;
-  NodeId nextSibling(NodeId node) const;
+  NodeId nextSibling(NodeId node) const {
+    bool held;
+    const NodeId n = resolve(node, held);
+    return held ? kNoNode : nodes_[n].nextSibling;
+  }
 
   // The root element, or kNoNode when the document has none.
   NodeId documentElement() const;
@@ -59,7 +73,16 @@ class Tree {
   // that asks for the same name often looks it up once and compares numbers.
   enum class NameId : std::uint32_t { None = 0 };
   NameId findName(std::string_view name) const;
-  NodeId firstChildElement(NodeId node, NameId name) const;
+  NodeId firstChildElement(NodeId node, NameId name) const {
+    const NodeId first = firstChildNode(node);
+    if (name == NameId::None) return kNoNode;
+    const std::uint32_t head = headOf(NodeType::Element, name);
+    for (NodeId child = first; child != kNoNode; child = nodes_[child].nextSibling) {
+      // The flags say nothing of the name or the type.
+      if ((nodes_[child].head & ~(kHoldsText | kHeldTextMoved)) == head) return child;
+    }
+    return kNoNode;
+  }
   // Every NameId handed out so far is below this.
   std::size_t nameCount() const { return nameSlots_.size(); }
   // Calls visit(child, name) for the child elements of `node` in order, for
@@ -80,7 +103,17 @@ class Tree {
   // The same text as a view into the tree, when it lies in one piece (a
   // character data node, an element holding its text, an empty element);
   // false otherwise. The view lasts until the tree changes.
-  bool textView(NodeId node, std::string_view& text) const;
+  bool textView(NodeId node, std::string_view& text) const {
+    bool held;
+    const Node& n = nodes_[resolve(node, held)];
+    if (held || n.has(kHoldsText) || isCharacterData(n.type())) {
+      text = trimXmlWhiteSpace(valueAt(n.content));
+      return true;
+    }
+    if (n.firstChild() != kNoNode) return false;
+    text = {};
+    return true;
+  }
 
   // Building. createElement refuses a name that is not a valid XML name and
   // appendChild refuses a second element on the document node, each with an
@@ -149,6 +182,13 @@ class Tree {
   static constexpr std::uint32_t kHoldsText = 1u << 4;
   // The held text became a node of its own: movedTexts_ knows which.
   static constexpr std::uint32_t kHeldTextMoved = 1u << 5;
+  // A value's length stands before it: in one byte up to 254, else 255 and four bytes.
+  static constexpr unsigned char kLongValue = 255;
+  static constexpr std::size_t kLongLengthBytes = 4;
+
+  static constexpr std::uint32_t headOf(NodeType type, NameId name) {
+    return static_cast<std::uint32_t>(type) | (static_cast<std::uint32_t>(name) << 8);
+  }
 
   // Where an interned name lies in names_.
   struct NameSlot {
@@ -166,30 +206,39 @@ class Tree {
   // Values are stored with their length in front: one byte below 255, else
   // 255 and four bytes.
   std::uint32_t storeValue(std::string_view data);
-  std::string_view valueAt(std::uint32_t offset) const;
+  std::string_view valueAt(std::uint32_t offset) const {
+    const auto lead = static_cast<unsigned char>(values_[offset]);
+    if (lead == kLongValue) return longValueAt(offset);
+    return std::string_view(values_.data() + offset + 1, lead);
+  }
+  std::string_view longValueAt(std::uint32_t offset) const;
   std::uint32_t finishPendingValue();
   // A value of 255 bytes or more: its length moves into four bytes after the marker.
   void moveLongValueLength(std::size_t length);
   // The node of an id, with held texts as nodes of their own: a held text
   // that became a node is that node; one still held is reported by `held`.
-  NodeId resolve(NodeId id, bool& held) const;
+  // Inline for the arena ids that every walk meets; held texts and unknown
+  // ids (kNoNode among them) take the call.
+  NodeId resolve(NodeId id, bool& held) const {
+    held = false;
+    if (id < nodes_.size()) return id;
+    return resolveOutside(id, held);
+  }
+  NodeId resolveOutside(NodeId id, bool& held) const;
   // The node that the held text of `element` became.
   NodeId movedText(NodeId element) const;
   // Makes the held text of `element` a node of its own and returns its id.
   NodeId release(NodeId element);
   // The first child in the arena: none for a held text and for an element holding one.
-  NodeId firstChildNode(NodeId id) const;
+  NodeId firstChildNode(NodeId id) const {
+    bool held;
+    const NodeId n = resolve(id, held);
+    return held ? kNoNode : nodes_[n].firstChild();
+  }
   bool isSelfOrAncestor(NodeId candidate, NodeId node) const;
   void link(NodeId parent, NodeId child);
   void unlink(NodeId child);
   void removeChildren(NodeId parent);
-  // Checked access, inline because every accessor goes through it; kNoNode
-  // is past the end like any id the tree never handed out.
-  const Node& node(NodeId id) const {
-    if (id >= nodes_.size()) raiseUnknownNode(id);
-    return nodes_[id];
-  }
-  Node& node(NodeId id) { return const_cast<Node&>(std::as_const(*this).node(id)); }
   [[noreturn]] static void raiseUnknownNode(NodeId id);
 
   ArenaArray<Node> nodes_;
