@@ -1,6 +1,10 @@
 #include "output/escape_js_text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace tavrin::output {
 namespace {
@@ -11,6 +15,34 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
   for (char c : {'\'', '"', '\\', '\r', '\n', '\0', '<', '\xE2'}) special[static_cast<unsigned char>(c)] = true;
   return special;
 }();
+
+using Word = std::uint64_t;
+
+Word loadWord(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+void storeWord(char* bytes, Word word) { std::memcpy(bytes, &word, sizeof word); }
+
+constexpr Word kEveryByte = ~Word{0} / 0xFF;  // 0x01 in every byte
+constexpr Word kHighBits = kEveryByte * 0x80;
+
+// Whether some byte of `word` is below `limit` (at most 0x80), for bytes below 0x80.
+constexpr bool hasByteBelow(Word word, unsigned limit) {
+  return ((word - kEveryByte * limit) & ~word & kHighBits) != 0;
+}
+constexpr bool hasByte(Word word, char c) {
+  return hasByteBelow(word ^ (kEveryByte * static_cast<unsigned char>(c)), 1);
+}
+
+// False only when no byte of `word` is special. Every byte from 0x80 up
+// counts, the lead byte of U+2028 among them, and every control byte up to CR.
+constexpr bool mayHoldSpecialByte(Word word) {
+  return (word & kHighBits) != 0 || hasByteBelow(word, '\r' + 1) || hasByte(word, '\'') || hasByte(word, '"') ||
+         hasByte(word, '\\') || hasByte(word, '<');
+}
 
 // Returns the escape for the special sequence at the start of `rest` and how
 // many bytes it replaces, or an empty escape when the byte is fine as it is.
@@ -57,6 +89,45 @@ void appendEscapedJsText(std::string& out, std::string_view text) {
     run = next;
   }
   out.append(run, end);
+}
+
+char* writeEscapedJsText(char* out, std::string_view text) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* next = begin;
+  // Most menu texts hold no special byte: word by word, and a last word that
+  // overlaps the one before, they are copied at the width of a register.
+  // A word that may hold one sends the rest of the text byte by byte.
+  if (text.size() >= sizeof(Word)) {
+    while (end - next >= static_cast<std::ptrdiff_t>(sizeof(Word)) && !mayHoldSpecialByte(loadWord(next))) {
+      storeWord(out, loadWord(next));
+      next += sizeof(Word);
+      out += sizeof(Word);
+    }
+    if (next != end && end - next < static_cast<std::ptrdiff_t>(sizeof(Word))) {
+      // Nothing was escaped so far, so the last word's bytes go where a plain copy puts them.
+      const Word last = loadWord(end - sizeof(Word));
+      if (!mayHoldSpecialByte(last)) {
+        out += end - next;
+        storeWord(out - sizeof(Word), last);
+        return out;
+      }
+    }
+  }
+  while (next != end) {
+    std::size_t consumed = 1;
+    const std::string_view escape =
+        kSpecialBytes[static_cast<unsigned char>(*next)]
+            ? escapeAt(std::string_view(next, static_cast<std::size_t>(end - next)), consumed)
+            : std::string_view();
+    if (escape.empty()) {
+      *out++ = *next++;
+      continue;
+    }
+    out = std::copy(escape.begin(), escape.end(), out);
+    next += consumed;
+  }
+  return out;
 }
 
 std::string escapeJsText(std::string_view text) {

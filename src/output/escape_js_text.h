@@ -1,6 +1,7 @@
 #pragma once
 // Quoting of menu texts for client-script string literals.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,12 @@ void appendEscapedJsText(std::string& out, std::string_view text);
 
 // escapeJsText: the same, as a new text.
 std::string escapeJsText(std::string_view text);
+
+// No byte of a text grows to more than this many when escaped (NUL: \u0000).
+inline constexpr std::size_t kMostEscapedBytesPerByte = 6;
+
+// The same escaping written from `out`, which must have room for
+// kMostEscapedBytesPerByte times the text's size; returns the end of what it wrote.
+char* writeEscapedJsText(char* out, std::string_view text);
 
 }  // namespace tavrin::output

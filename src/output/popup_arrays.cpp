@@ -10,6 +10,7 @@
 #include "output/escape_js_text.h"
 #include "output/item_fields.h"
 #include "output/menu_tree.h"
+#include "output/text_buffer.h"
 #include "platform/error.h"
 #include "platform/page_abort.h"
 #include "platform/page_diagnostics.h"
@@ -21,6 +22,9 @@ constexpr std::int16_t kCounterMax = INT16_MAX;
 // What the host says after the page's error 3 when the arrays ran out of memory.
 constexpr const char* kOutOfMemoryDetail = "out of memory while the popup arrays were written";
 constexpr std::string_view kLeadIn = R"("","","","","","","","","",)";
+// A record's bytes beyond its escaped texts: two quotes and a comma per
+// literal, the folder flag, and the comma before the next record.
+constexpr std::size_t kRecordFrame = 3 * 7 + 2;
 
 // The seven literals of a record, before its folder flag.
 constexpr ItemField kRecordOrder[] = {ItemField::Title,   ItemField::Href,     ItemField::Img,  ItemField::Target,
@@ -99,31 +103,34 @@ class ArrayWriter {
 
   void writeStatement(const Node& firstItem) {
     statement_.clear();
-    statement_.append(menuName_).append(".arMenu").append(suffix_).append(" = new Array (");
+    statement_.append(menuName_);
+    statement_.append(".arMenu");
+    statement_.append(suffix_);
+    statement_.append(" = new Array (");
     if (suffix_.find('_') == std::string::npos) statement_.append(kLeadIn);
     bool first = true;
     for (Node node = firstItem; !Tree::isNull(node); node = tree_.next(node)) {
-      if (!first) statement_.push_back(',');
+      appendRecord(node, first);
       first = false;
-      appendRecord(node);
     }
     statement_.append(")\r\n");
-    page_.write(statement_);
+    page_.write(statement_.view());
   }
 
-  void appendRecord(const Node& node) {
+  void appendRecord(const Node& node, bool first) {
     reader_.read(node, fields_);
+    std::size_t room = kRecordFrame;
+    for (const std::string_view text : fields_.texts) room += text.size() * kMostEscapedBytesPerByte;
+    char* out = statement_.room(room);
+    if (!first) *out++ = ',';
     for (const ItemField field : kRecordOrder) {
-      const std::string_view text = fields_.text(field);
-      if (text.empty()) {
-        statement_.append(R"("",)");  // most fields of most menus
-        continue;
-      }
-      statement_.push_back('"');
-      appendEscapedJsText(statement_, text);
-      statement_.append("\",");
+      *out++ = '"';
+      if (const std::string_view text = fields_.text(field); !text.empty()) out = writeEscapedJsText(out, text);
+      *out++ = '"';
+      *out++ = ',';
     }
-    statement_.push_back(fields_.isFolder ? '1' : '0');
+    *out++ = fields_.isFolder ? '1' : '0';
+    statement_.setEnd(out);
   }
 
   const Tree& tree_;
@@ -133,7 +140,7 @@ class ArrayWriter {
   const ItemFieldReader<Tree> reader_;
   ItemFields fields_;
   std::string suffix_;
-  std::string statement_;
+  TextBuffer statement_;
   std::vector<Level> levels_;
 };
 
