@@ -41,12 +41,15 @@ class ItemFieldReader {
         wanted_(tree.wanted(names_)) {}
 
   // The field text is that of the node's first child element of the field's
-  // name, or empty when there is none.
-  void read(const typename Tree::Node& node, ItemFields& fields) const {
+  // name, or empty when there is none. Returns the node's first child item
+  // (a null node when it is no folder), where the popup of a folder begins.
+  typename Tree::Node read(const typename Tree::Node& node, ItemFields& fields) const {
     fields.present.reset();
+    typename Tree::Node firstItem{};
     tree_.forEachWanted(node, wanted_, [&](std::size_t position, const typename Tree::Node& found) {
       if (position == kItemFieldCount) {
         fields.isFolder = !Tree::isNull(found);
+        firstItem = found;
         return;
       }
       std::string_view& text = fields.texts[position];
@@ -59,6 +62,7 @@ class ItemFieldReader {
       tree_.appendText(found, copy);
       text = copy;
     });
+    return firstItem;
   }
 
  private:

@@ -60,44 +60,50 @@ class ArrayWriter {
   }
 
  private:
-  // A list being walked for its sub-folders; `node` is the one at `position`.
+  // A list being walked for its sub-folders. Its entries' first child items,
+  // kept as its statement read them, lie in subLists_ from `start` to the
+  // end; `next` is the one at `position`.
   struct Level {
-    Node node;
+    std::size_t start;
+    std::size_t next;
     std::int16_t position;
     std::size_t suffixLength;
-    bool descended;  // the sub-lists of `node` have been entered
+    bool descended;  // the sub-list at `next` has been written
   };
 
   // The statement of the list that starts at `firstItem`, then those of every
   // folder below it, in pre-order. An explicit stack instead of recursion
-  // keeps the depth of a menu bounded by memory, not by the call stack.
-  void writeFolderArrays(Node firstItem) {
-    writeStatement(firstItem);
+  // keeps the depth of a menu bounded by memory, not by the call stack, and
+  // the tree is walked once: by the statements, which keep what the walk
+  // down needs.
+  void writeFolderArrays(const Node& firstItem) {
+    subLists_.clear();
     levels_.clear();
-    levels_.push_back({std::move(firstItem), 1, suffix_.size(), false});
+    writeStatement(firstItem);
+    levels_.push_back({0, 0, 1, suffix_.size(), false});
     while (!levels_.empty()) {
       Level& level = levels_.back();
-      if (Tree::isNull(level.node)) {
+      if (level.next == subLists_.size()) {
+        subLists_.resize(level.start);
         levels_.pop_back();
         continue;
       }
-      if (!level.descended) {
-        Node childFirst = tree_.firstChildNamed(level.node, item_);
-        if (!Tree::isNull(childFirst)) {
-          level.descended = true;
-          suffix_.resize(level.suffixLength);
-          suffix_.push_back('_');
-          appendDecimal(suffix_, level.position);
-          writeStatement(childFirst);
-          levels_.push_back({std::move(childFirst), 1, suffix_.size(), false});
-          continue;
-        }
+      if (!level.descended && !Tree::isNull(subLists_[level.next])) {
+        level.descended = true;
+        suffix_.resize(level.suffixLength);
+        suffix_.push_back('_');
+        appendDecimal(suffix_, level.position);
+        const std::size_t start = subLists_.size();
+        const Node childFirst = subLists_[level.next];  // a copy: the statement adds to subLists_
+        writeStatement(childFirst);
+        levels_.push_back({start, start, 1, suffix_.size(), false});
+        continue;
       }
       // Every node counts, the last one of a list included, so a list of
       // 32,767 nodes overflows once its last node is done.
       level.descended = false;
       level.position = increment(level.position);
-      level.node = tree_.next(level.node);
+      ++level.next;
     }
   }
 
@@ -118,7 +124,7 @@ class ArrayWriter {
   }
 
   void appendRecord(const Node& node, bool first) {
-    reader_.read(node, fields_);
+    subLists_.push_back(reader_.read(node, fields_));
     std::size_t room = kRecordFrame;
     for (const std::string_view text : fields_.texts) room += text.size() * kMostEscapedBytesPerByte;
     char* out = statement_.room(room);
@@ -142,6 +148,7 @@ class ArrayWriter {
   std::string suffix_;
   TextBuffer statement_;
   std::vector<Level> levels_;
+  std::vector<Node> subLists_;  // by level: each entry's first child item, null when it is no folder
 };
 
 }  // namespace
