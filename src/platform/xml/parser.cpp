@@ -30,9 +30,11 @@ int XMLCALL describeUnknownEncoding(void*, const XML_Char* name, XML_Encoding* i
   return XML_STATUS_OK;
 }
 
-// Expat takes lengths as int.
-constexpr std::size_t kLargestExpatPiece = std::size_t{1} << 30;
-constexpr int kFilePieceSize = 64 << 10;
+// Expat copies what it is given into a buffer of its own, grown to the size
+// of the piece: text in memory is handed over in pieces the size of a file
+// read, so that the buffer stays small and warm instead of becoming a second
+// copy of the whole document in fresh pages.
+constexpr std::size_t kPieceSize = 64 << 10;
 
 // Menu documents hold a node for every 10 to 20 bytes and about a third of
 // their bytes as character data; reserving a little above that spares the
@@ -205,7 +207,7 @@ struct Parser::State {
     if (failed || finished) return false;
     finished = isFinal;
     do {
-      const std::size_t piece = std::min(size, kLargestExpatPiece);
+      const std::size_t piece = std::min(size, kPieceSize);
       const bool last = isFinal && piece == size;
       if (XML_Parse(expat, data, static_cast<int>(piece), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
         failWithExpatError();
@@ -220,12 +222,12 @@ struct Parser::State {
   bool parseFile(int descriptor, std::error_code& error) {
     if (failed || finished) return false;
     while (!finished) {
-      void* buffer = XML_GetBuffer(expat, kFilePieceSize);
+      void* buffer = XML_GetBuffer(expat, static_cast<int>(kPieceSize));
       if (buffer == nullptr) {
         failWithExpatError();
         return false;
       }
-      const std::size_t count = readSome(descriptor, static_cast<char*>(buffer), kFilePieceSize, error);
+      const std::size_t count = readSome(descriptor, static_cast<char*>(buffer), kPieceSize, error);
       if (error) return false;
       finished = count == 0;
       if (XML_ParseBuffer(expat, static_cast<int>(count), finished ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
