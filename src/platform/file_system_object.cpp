@@ -45,7 +45,7 @@ class TextStream final : public Object {
   std::string readAll() {
     std::string bytes;
     if (const std::error_code error = readRest(file_.get(), bytes)) raiseFileAccessError(path_, error);
-    std::string text = decodeFileText(bytes);
+    std::string text = decodeFileText(std::move(bytes));
     warnAboutLineFeedsOnly(text);
     return text;
   }

@@ -1,6 +1,7 @@
 #include "platform/text_decoding.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "platform/utf8.h"
 #include "platform/windows1252.h"
@@ -57,6 +58,14 @@ std::string decodeFileText(std::string_view bytes) {
   if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
   if (isValidUtf8(bytes)) return std::string(bytes);
   return decodeWindows1252(bytes);
+}
+
+std::string decodeFileText(std::string&& bytes) {
+  const std::string_view view = bytes;
+  const bool marked = view.starts_with(kUtf16LittleEndianMark) || view.starts_with(kUtf16BigEndianMark) ||
+                      view.starts_with(kUtf8ByteOrderMark);
+  if (!marked && isValidUtf8(view)) return std::move(bytes);
+  return decodeFileText(view);
 }
 
 }  // namespace tavrin::platform

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "platform/ascii_case.h"
 #include "platform/date_serial.h"
@@ -145,6 +146,11 @@ double toDouble(const Value& value) {
     case ValueType::Array: break;
   }
   raiseTypeMismatch();
+}
+
+std::string toText(Value&& value) {
+  if (value.type() == ValueType::Text) return std::move(value).takeText();
+  return toText(std::as_const(value));
 }
 
 std::string toText(const Value& value) {

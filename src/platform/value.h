@@ -72,6 +72,7 @@ class Value {
   std::int32_t int32() const { return std::get<std::int32_t>(data_); }
   double number() const { return std::get<double>(data_); }
   const std::string& text() const { return std::get<std::string>(data_); }
+  std::string takeText() && { return std::get<std::string>(std::move(data_)); }
   const ObjectRef& object() const { return std::get<ObjectRef>(data_); }
   DateValue date() const { return std::get<DateValue>(data_); }
   const ArrayRef& array() const { return std::get<ArrayRef>(data_); }
@@ -92,6 +93,8 @@ std::int16_t toInt16(const Value& value);
 std::int32_t toInt32(const Value& value);
 double toDouble(const Value& value);
 std::string toText(const Value& value);
+// The same; a text value hands over its string instead of copying it.
+std::string toText(Value&& value);
 TruthValue toTruth(const Value& value);
 // An object reference; Nothing is allowed. Anything else: Object required.
 ObjectRef toObjectRef(const Value& value);

@@ -117,7 +117,10 @@ TEST(DecodeFileText, AlwaysGivesUtf8) {
        "A\0B"sv,
        "A\xEF\xBF\xBD"},
   };
-  for (const Case& c : cases) EXPECT_EQ(decodeFileText(c.bytes), c.expected) << c.label;
+  for (const Case& c : cases) {
+    EXPECT_EQ(decodeFileText(c.bytes), c.expected) << c.label;
+    EXPECT_EQ(decodeFileText(std::string(c.bytes)), c.expected) << c.label << ", handed over";
+  }
 }
 
 // Reading a device or a FIFO would never end or never start; a NUL would cut the name short.

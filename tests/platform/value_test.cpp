@@ -57,6 +57,9 @@ TEST(ToInt16, RefusesWithTheClassicErrors) {
 
 TEST(ToText, WritesPlainDecimalAndTruthWords) {
   EXPECT_EQ(toText(Value()), "");
+  const Value kept("kept");
+  EXPECT_EQ(toText(kept), "kept");
+  EXPECT_EQ(toText(Value(std::string(40, 'x'))), std::string(40, 'x'));  // handed over, past any short-string buffer
   EXPECT_EQ(toText(Value(std::int16_t{-5})), "-5");
   EXPECT_EQ(toText(Value(500.0)), "500");
   EXPECT_EQ(toText(Value(1.25)), "1.25");
