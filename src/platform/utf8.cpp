@@ -1,6 +1,8 @@
 #include "platform/utf8.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace tavrin::platform {
 namespace {
@@ -39,7 +41,14 @@ std::optional<char32_t> takeUtf8(std::string_view& text) {
 
 bool isValidUtf8(std::string_view text) {
   while (!text.empty()) {
-    if (!takeUtf8(text)) return false;
+    // Most text is ASCII: eight bytes with no high bit set pass at once.
+    std::size_t plain = 0;
+    for (std::uint64_t word; plain + sizeof word <= text.size(); plain += sizeof word) {
+      std::memcpy(&word, text.data() + plain, sizeof word);
+      if ((word & 0x8080808080808080u) != 0) break;
+    }
+    text.remove_prefix(plain);
+    if (!text.empty() && !takeUtf8(text)) return false;
   }
   return true;
 }

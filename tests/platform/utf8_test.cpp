@@ -53,6 +53,11 @@ TEST(Utf8, ValidTextIsValidThroughout) {
   EXPECT_TRUE(isValidUtf8("Caf\xC3\xA9 \xF0\x9F\x98\x80"));
   EXPECT_FALSE(isValidUtf8("Caf\xC3\xA9 \xF0\x9F\x98"));
   EXPECT_FALSE(isValidUtf8("\xE9t\xC3\xA9"));
+  // Around runs of eight plain bytes, which are passed over as one.
+  EXPECT_TRUE(isValidUtf8("12345678Caf\xC3\xA9 1234567\xF0\x9F\x98\x80" "12345678"));
+  EXPECT_FALSE(isValidUtf8("12345678\xC3"));
+  EXPECT_FALSE(isValidUtf8("1234567\xC3" "12345678"));
+  EXPECT_FALSE(isValidUtf8("12345678" "12345678\x80"));
 }
 
 TEST(Utf8, AppendWritesShortestFormsAndReplacesNonCharacters) {
