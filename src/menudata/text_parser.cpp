@@ -1,5 +1,6 @@
 #include "menudata/text_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -52,6 +53,17 @@ LineFields cutFields(std::string_view line, std::string_view separator) {
     ++fields.count;
   });
   return fields;
+}
+
+// The level as the page's conversion reads it; the plain digits nearly every
+// line has are read here at once.
+int levelOf(std::string_view field) {
+  if (!field.empty() && field.size() <= 4 && std::ranges::all_of(field, [](char c) { return c >= '0' && c <= '9'; })) {
+    int level = 0;
+    for (const char digit : field) level = level * 10 + (digit - '0');
+    return level;
+  }
+  return platform::toInt16(platform::Value(field));
 }
 
 // A climb past the document node leaves no node, and using it is a call on
@@ -121,7 +133,7 @@ void parseTextData(xml::Tree& tree, std::string_view text, std::string_view sepa
     // What went wrong if the step under way fails.
     std::string_view problem = "the level is not a whole number from -32768 to 32767";
     try {
-      const int level = platform::toInt16(platform::Value(fields.level()));
+      const int level = levelOf(fields.level());
       problem =
           "the level climbs past the root element; the first item line needs level 1, and no later line a level "
           "below 1";

@@ -1,10 +1,30 @@
 #include "menudata/text_splitter.h"
 
+#include <cstring>
+
 namespace tavrin::menudata {
+
+namespace {
+
+// Where `separator` (not empty) first occurs in `text`, or npos. memchr finds
+// each place its first byte occurs at once, where a plain find tries every byte.
+std::size_t findSeparator(std::string_view text, std::string_view separator) {
+  if (separator.size() > text.size()) return std::string_view::npos;
+  const std::size_t lastStart = text.size() - separator.size();
+  for (std::size_t from = 0; from <= lastStart; ++from) {
+    const void* hit = std::memchr(text.data() + from, separator.front(), lastStart + 1 - from);
+    if (hit == nullptr) break;
+    from = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (text.substr(from, separator.size()) == separator) return from;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
 
 std::string_view cutToken(std::string_view& text, std::string_view separator) {
   // An empty separator occurs nowhere, so a split always comes to an end.
-  const std::size_t at = separator.empty() ? std::string_view::npos : text.find(separator);
+  const std::size_t at = separator.empty() ? std::string_view::npos : findSeparator(text, separator);
   if (at == std::string_view::npos) {
     const std::string_view whole = text;
     text = {};

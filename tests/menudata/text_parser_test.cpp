@@ -67,6 +67,9 @@ TEST(ParseTextData, BuildsTheDocumentLineByLine) {
       {"two vertical bars", "1||Home||/default.asp", "||",
        "<TREE><ITEM><TITLE>Home</TITLE><HREF>/default.asp</HREF></ITEM></TREE>"},
       {"level with blanks around it", " 1 ;Home", ";", "<TREE><ITEM><TITLE>Home</TITLE></ITEM></TREE>"},
+      {"levels with leading zeros, a sign, a fraction", "0001;A\r\n00002;B\r\n+2;C\r\n1.5;D", ";",
+       "<TREE><ITEM><TITLE>A</TITLE><ITEM><TITLE>B</TITLE></ITEM><ITEM><TITLE>C</TITLE></ITEM>"
+       "<ITEM><TITLE>D</TITLE></ITEM></ITEM></TREE>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -28,6 +28,9 @@ TEST(CutToken, ShortensTheTextInPlace) {
       {"no separator", "abc", ";", "abc", ""},
       {"empty text", "", ";", "", ""},
       {"long separator skipped whole", "1||Home", "||", "1", "Home"},
+      {"long separator after a part of it", "a|b||c", "||", "a|b", "c"},
+      {"part of a long separator at the end", "ab|", "||", "ab|", ""},
+      {"separator longer than the text", "a", "abc", "a", ""},
       {"case counts", "aXbxc", "x", "aXb", "c"},
       {"empty separator found nowhere", "a;b", "", "a;b", ""},
   };
