@@ -269,21 +269,25 @@ void Tree::dropPendingValue() {
 inline std::uint32_t Tree::finishPendingValue() {
   if (!pending_) return 0;  // the empty value
   const std::size_t length = values_.size() - pendingStart_ - 1;
-  // The character data of one node lies within 32-bit offsets.
-  if (values_.size() + kLongLengthBytes > std::numeric_limits<std::uint32_t>::max()) [[unlikely]] {
-    dropPendingValue();
-    raiseXml(errnum::kXmlBadNode, "The document is too large: its character data exceed 4 GiB");
-  }
-  if (length < kLongValue) {
+  if (length < kLongValue && values_.size() + kLongLengthBytes <= std::numeric_limits<std::uint32_t>::max()) {
     values_[pendingStart_] = static_cast<char>(length);
   } else {
-    moveLongValueLength(length);
+    finishLongValue(length);
   }
   pending_ = false;
   return static_cast<std::uint32_t>(pendingStart_);
 }
 
-void Tree::moveLongValueLength(std::size_t length) {
+[[gnu::noinline]] void Tree::finishLongValue(std::size_t length) {
+  // The character data of one node lies within 32-bit offsets.
+  if (values_.size() + kLongLengthBytes > std::numeric_limits<std::uint32_t>::max()) {
+    dropPendingValue();
+    raiseXml(errnum::kXmlBadNode, "The document is too large: its character data exceed 4 GiB");
+  }
+  if (length < kLongValue) {
+    values_[pendingStart_] = static_cast<char>(length);
+    return;
+  }
   values_[pendingStart_] = static_cast<char>(kLongValue);
   const auto longLength = static_cast<std::uint32_t>(length);
   char bytes[kLongLengthBytes];
@@ -348,6 +352,11 @@ NodeId Tree::commitPendingValue(NodeId parentId, NodeType type, std::string_view
       return parentId | kHeldTextBit;
     }
   }
+  return commitPendingNode(parentId, type, target);
+}
+
+// Out of line, so that the common commit, a text its element holds, needs no stack frame.
+[[gnu::noinline]] NodeId Tree::commitPendingNode(NodeId parentId, NodeType type, std::string_view target) {
   const NodeId created = addNode(type, intern(target));
   nodes_[created].content = finishPendingValue();
   if (parentId != kNoNode) link(parentId, created);

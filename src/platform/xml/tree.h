@@ -212,9 +212,12 @@ class Tree {
     return std::string_view(values_.data() + offset + 1, lead);
   }
   std::string_view longValueAt(std::uint32_t offset) const;
+  // The pending value as a node of its own, the last child of `parent` unless that is kNoNode.
+  NodeId commitPendingNode(NodeId parent, NodeType type, std::string_view target);
   std::uint32_t finishPendingValue();
-  // A value of 255 bytes or more: its length moves into four bytes after the marker.
-  void moveLongValueLength(std::size_t length);
+  // Out of the common path: a value of 255 bytes or more, whose length takes
+  // four bytes after the marker, or one past the reach of 32-bit offsets.
+  void finishLongValue(std::size_t length);
   // The node of an id, with held texts as nodes of their own: a held text
   // that became a node is that node; one still held is reported by `held`.
   // Inline for the arena ids that every walk meets; held texts and unknown
