@@ -128,9 +128,10 @@ class Tree {
   // on a text, CDATA, comment or processing-instruction node the data changes.
   void setText(NodeId node, std::string_view text);
 
-  // Streaming construction for the parser. Character data is written piece by
-  // piece straight into the pool, then either becomes one node or is dropped;
-  // nothing else may build while a value is pending.
+  // Streaming construction for the parsers, of XML and of text menus.
+  // Character data is written piece by piece straight into the pool, then
+  // either becomes one node or is dropped; nothing else may build while a
+  // value is pending.
   NodeId appendParsedElement(NodeId parent, const char* name);  // NUL-terminated, already checked
   // The parent of an element the parser appended, which needs no check.
   NodeId parsedParent(NodeId element) const { return nodes_[element].parent; }
