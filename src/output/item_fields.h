@@ -45,16 +45,14 @@ class ItemFieldReader {
   // (a null node when it is no folder), where the popup of a folder begins.
   typename Tree::Node read(const typename Tree::Node& node, ItemFields& fields) const {
     fields.present.reset();
-    typename Tree::Node firstItem{};
+    fields.texts.fill({});
+    typename Tree::Node firstItem = Tree::nullNode();
     tree_.forEachWanted(node, wanted_, [&](std::size_t position, const typename Tree::Node& found) {
       if (position == kItemFieldCount) {
-        fields.isFolder = !Tree::isNull(found);
         firstItem = found;
         return;
       }
       std::string_view& text = fields.texts[position];
-      text = {};
-      if (Tree::isNull(found)) return;
       fields.present.set(position);
       if (tree_.textView(found, text)) return;
       std::string& copy = fields.copies[position];
@@ -62,6 +60,7 @@ class ItemFieldReader {
       tree_.appendText(found, copy);
       text = copy;
     });
+    fields.isFolder = !Tree::isNull(firstItem);
     return firstItem;
   }
 

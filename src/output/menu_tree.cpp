@@ -19,7 +19,7 @@ void NativeMenuTree::appendText(Node node, std::string& out) const {
 }
 
 NativeMenuTree::WantedNames NativeMenuTree::wanted(std::span<const std::string_view> names) const {
-  WantedNames result{.positionsByName = std::vector<std::uint8_t>(tree_.nameCount()), .count = names.size()};
+  WantedNames result{.positionsByName = std::vector<std::uint8_t>(tree_.nameCount())};
   for (std::size_t position = 0; position < names.size(); ++position) {
     // A name the document lacks (the empty one among them) is never found.
     const Name name = tree_.findName(names[position]);

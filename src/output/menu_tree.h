@@ -5,6 +5,7 @@
 // writers behave alike whichever kind of document the page handed in.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,10 +18,6 @@
 
 namespace tavrin::output {
 
-// A writer asks every node for the same few child elements (the fields of an
-// item): at most this many names, each known by its position in the list.
-inline constexpr std::size_t kMostWantedNames = 8;
-
 // The native path: no member lookup and no allocation per node.
 class NativeMenuTree {
  public:
@@ -28,11 +25,12 @@ class NativeMenuTree {
   // A name looked up once in the document, for a writer that asks for it at every node.
   using Name = platform::xml::Tree::NameId;
 
-  // For each name of the document, one bit for every position of the wanted
-  // list that it fills, so one pass over a node's children finds them all.
+  // A writer asks every node for the same few child elements (the fields of
+  // an item), at most eight, each known by its position in the list. For each
+  // name of the document, one bit for every position of the wanted list that
+  // it fills, so one pass over a node's children finds them all.
   struct WantedNames {
     std::vector<std::uint8_t> positionsByName;
-    std::size_t count = 0;
     // The positions whose name the document has at all: a walk stops once
     // these are found, instead of running through every child of a folder
     // in search of a name no element bears.
@@ -55,32 +53,29 @@ class NativeMenuTree {
     return tree_.nextSibling(node);
   }
   static bool isNull(Node node) { return node == platform::xml::kNoNode; }
+  static Node nullNode() { return platform::xml::kNoNode; }
   // Appends the Text of `node` to `out`.
   void appendText(Node node, std::string& out) const;
   // The Text of `node` as a view into the tree, when it lies there in one piece.
   bool textView(Node node, std::string_view& text) const { return tree_.textView(node, text); }
 
   WantedNames wanted(std::span<const std::string_view> names) const;
-  // Calls visit(position, child) for every position of `wanted`, in list
-  // order, with the first child element of that name or a null node.
+  // Calls visit(position, child) for every position of `wanted` that the
+  // node has a child element for, with the first child element of that
+  // name, in the children's order.
   template <class Visit>
   void forEachWanted(Node node, const WantedNames& wanted, Visit&& visit) const {
     if (isNull(node)) platform::raiseObjectRequired();
-    std::array<Node, kMostWantedNames> found;
-    found.fill(platform::xml::kNoNode);
-    if (std::uint8_t missing = wanted.findable; missing != 0) {
-      tree_.forEachChildElement(node, [&](Node child, Name name) {
-        const auto index = static_cast<std::size_t>(name);
-        if (index >= wanted.positionsByName.size()) return true;
-        std::uint8_t hits = wanted.positionsByName[index] & missing;
-        missing &= static_cast<std::uint8_t>(~hits);
-        for (std::size_t position = 0; hits != 0; ++position, hits >>= 1) {
-          if (hits & 1u) found[position] = child;
-        }
-        return missing != 0;
-      });
-    }
-    for (std::size_t position = 0; position < wanted.count; ++position) visit(position, found[position]);
+    std::uint8_t missing = wanted.findable;
+    if (missing == 0) return;
+    tree_.forEachChildElement(node, [&](Node child, Name name) {
+      const auto index = static_cast<std::size_t>(name);
+      if (index >= wanted.positionsByName.size()) return true;
+      unsigned hits = wanted.positionsByName[index] & missing;
+      missing &= static_cast<std::uint8_t>(~hits);
+      for (; hits != 0; hits &= hits - 1) visit(static_cast<std::size_t>(std::countr_zero(hits)), child);
+      return missing != 0;
+    });
   }
 
  private:
@@ -100,6 +95,7 @@ class DispatchMenuTree {
   Node firstChildNamed(const Node& node, std::string_view name) const;
   Node next(const Node& node) const;
   static bool isNull(const Node& node) { return node == nullptr; }
+  static Node nullNode() { return nullptr; }
   void appendText(const Node& node, std::string& out) const;
   // Every Text is a new string here.
   static bool textView(const Node&, std::string_view&) { return false; }
@@ -110,7 +106,7 @@ class DispatchMenuTree {
   template <class Visit>
   void forEachWanted(const Node& node, WantedNames wanted, Visit&& visit) const {
     for (std::size_t position = 0; position < wanted.size(); ++position) {
-      visit(position, firstChildNamed(node, wanted[position]));
+      if (const Node found = firstChildNamed(node, wanted[position]); !isNull(found)) visit(position, found);
     }
   }
 
