@@ -29,19 +29,20 @@ void storeWord(char* bytes, Word word) { std::memcpy(bytes, &word, sizeof word);
 constexpr Word kEveryByte = ~Word{0} / 0xFF;  // 0x01 in every byte
 constexpr Word kHighBits = kEveryByte * 0x80;
 
-// Whether some byte of `word` is below `limit` (at most 0x80), for bytes below 0x80.
-constexpr bool hasByteBelow(Word word, unsigned limit) {
-  return ((word - kEveryByte * limit) & ~word & kHighBits) != 0;
-}
-constexpr bool hasByte(Word word, char c) {
-  return hasByteBelow(word ^ (kEveryByte * static_cast<unsigned char>(c)), 1);
-}
+// The high bit of some byte is set where that byte of `word` is zero (at
+// least one of them when any byte is: the answer for the word is exact).
+constexpr Word zeroBytes(Word word) { return (word - kEveryByte) & ~word; }
 
-// False only when no byte of `word` is special. Every byte from 0x80 up
-// counts, the lead byte of U+2028 among them, and every control byte up to CR.
+// False only when no byte of `word` is special; a few plain bytes count
+// too, and cost only a slower copy. Every byte from 0x80 up counts, the lead
+// byte of U+2028 among them; every control byte up to CR; '"' and '\'' with
+// '#' and '&' (each of them is 0x22 with bits 0x05 set or not); '<' and '\\'
+// with '|' and 0x1C (0x1C with bits 0x60 set or not).
 constexpr bool mayHoldSpecialByte(Word word) {
-  return (word & kHighBits) != 0 || hasByteBelow(word, '\r' + 1) || hasByte(word, '\'') || hasByte(word, '"') ||
-         hasByte(word, '\\') || hasByte(word, '<');
+  const Word belowCarriageReturnPlusOne = (word - kEveryByte * ('\r' + 1)) & ~word;
+  const Word quotes = zeroBytes((word | kEveryByte * 0x05) ^ (kEveryByte * 0x27));
+  const Word angleOrBackslash = zeroBytes((word | kEveryByte * 0x60) ^ (kEveryByte * 0x7C));
+  return ((word | belowCarriageReturnPlusOne | quotes | angleOrBackslash) & kHighBits) != 0;
 }
 
 // Returns the escape for the special sequence at the start of `rest` and how
@@ -66,6 +67,25 @@ std::string_view escapeAt(std::string_view rest, std::size_t& consumed) {
       consumed = 1;
       return {};
   }
+}
+
+// Byte by byte from `next`: out of line, so that the word-wide copy that
+// serves nearly every text stays small.
+[[gnu::noinline]] char* writeEscapedBytes(char* out, const char* next, const char* end) {
+  while (next != end) {
+    std::size_t consumed = 1;
+    const std::string_view escape =
+        kSpecialBytes[static_cast<unsigned char>(*next)]
+            ? escapeAt(std::string_view(next, static_cast<std::size_t>(end - next)), consumed)
+            : std::string_view();
+    if (escape.empty()) {
+      *out++ = *next++;
+      continue;
+    }
+    out = std::copy(escape.begin(), escape.end(), out);
+    next += consumed;
+  }
+  return out;
 }
 
 }  // namespace
@@ -104,7 +124,8 @@ char* writeEscapedJsText(char* out, std::string_view text) {
       next += sizeof(Word);
       out += sizeof(Word);
     }
-    if (next != end && end - next < static_cast<std::ptrdiff_t>(sizeof(Word))) {
+    if (next == end) return out;
+    if (end - next < static_cast<std::ptrdiff_t>(sizeof(Word))) {
       // Nothing was escaped so far, so the last word's bytes go where a plain copy puts them.
       const Word last = loadWord(end - sizeof(Word));
       if (!mayHoldSpecialByte(last)) {
@@ -114,20 +135,7 @@ char* writeEscapedJsText(char* out, std::string_view text) {
       }
     }
   }
-  while (next != end) {
-    std::size_t consumed = 1;
-    const std::string_view escape =
-        kSpecialBytes[static_cast<unsigned char>(*next)]
-            ? escapeAt(std::string_view(next, static_cast<std::size_t>(end - next)), consumed)
-            : std::string_view();
-    if (escape.empty()) {
-      *out++ = *next++;
-      continue;
-    }
-    out = std::copy(escape.begin(), escape.end(), out);
-    next += consumed;
-  }
-  return out;
+  return writeEscapedBytes(out, next, end);
 }
 
 std::string escapeJsText(std::string_view text) {

@@ -36,6 +36,7 @@ const Case kCases[] = {
     {"comment opener", "<!--<script>", "<\\!--<script>"},
     {"lone angle brackets kept", "<b>a<!b</", "<b>a<!b<\\/"},
     {"multi-byte text kept", "Übersicht – 概要", "Übersicht – 概要"},
+    {"bytes close to the special ones kept", "#&|\t\x1C>!-/", "#&|\t\x1C>!-/"},
 };
 
 // The text written into room of exactly the most it may need, so a write past it shows under the sanitizers.

@@ -20,7 +20,10 @@ inline constexpr NodeId kDocumentNode = 0;
 enum class NodeType : std::uint8_t { Document, Element, Text, CData, Comment, ProcessingInstruction };
 
 // The white space of XML: text made only of these is dropped, and Text trims them.
-constexpr bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// A byte of text is mostly above the space: one comparison tells.
+constexpr bool isXmlWhiteSpace(char c) {
+  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+}
 
 constexpr std::string_view trimXmlWhiteSpace(std::string_view text) {
   while (!text.empty() && isXmlWhiteSpace(text.front())) text.remove_prefix(1);
