@@ -2,15 +2,16 @@
 // The tree's large arenas: growable arrays of plain data. A menu of a million
 // items appends millions of elements, so an append is a bounds check and a
 // copy, with the rare growth kept out of line; and it writes a hundred
-// megabytes once, front to back, so blocks of a few megabytes and more are
-// mapped on their own and marked for huge pages where the system offers them,
-// sparing a page fault every 4 KiB. Smaller blocks come from the ordinary
-// allocator.
+// megabytes once, front to back, so blocks of a huge page and more are mapped
+// on their own, in whole huge pages on a huge-page boundary, and marked for
+// huge pages where the system offers them: on small pages, every 4 KiB costs
+// a fault and its zeroing. Smaller blocks come from the ordinary allocator.
 
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,11 +26,12 @@ class ArenaArray {
 
  public:
   ArenaArray() = default;
-  // A copy has exactly the room its elements take.
+  // A copy is sized for its elements alone.
   ArenaArray(const ArenaArray& other) {
     if (other.size_ == 0) return;
-    data_ = allocate(other.size_);
-    capacity_ = size_ = other.size_;
+    capacity_ = other.size_;
+    data_ = allocate(capacity_);
+    size_ = other.size_;
     std::memcpy(data_, other.data_, size_ * sizeof(T));
   }
   ArenaArray(ArenaArray&& other) noexcept
@@ -75,25 +77,36 @@ class ArenaArray {
   }
 
  private:
-  static constexpr std::size_t kMappedBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-  static T* allocate(std::size_t count) {
-    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    const std::size_t bytes = count * sizeof(T);
-    if (bytes < kMappedBytes) return std::allocator<T>().allocate(count);
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  static std::size_t mappedBytes(std::size_t bytes) { return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1); }
+  // A mapped block holds at least the items asked for, so its capacity keeps it on this side of the line.
+  static bool isMapped(std::size_t count) { return count * sizeof(T) >= kHugePageBytes; }
+
+  // Room for at least `count` items; a mapped block raises `count` to all the items it holds.
+  static T* allocate(std::size_t& count) {
+    if (count > (SIZE_MAX - 2 * kHugePageBytes) / sizeof(T)) throw std::bad_alloc();
+    if (!isMapped(count)) return std::allocator<T>().allocate(count);
+    // The system aligns a mapping to small pages only: one huge page more is
+    // mapped, and what lies outside the aligned block is given back.
+    const std::size_t mapped = mappedBytes(count * sizeof(T));
+    void* block = mmap(nullptr, mapped + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
-    madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without it the block is simply on small pages
-    return static_cast<T*>(block);
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (address + kHugePageBytes - 1) & ~std::uintptr_t{kHugePageBytes - 1};
+    if (start != address) munmap(block, start - address);
+    munmap(reinterpret_cast<void*>(start + mapped), kHugePageBytes - (start - address));
+    madvise(reinterpret_cast<void*>(start), mapped, MADV_HUGEPAGE);  // a hint: without it the block is simply on small pages
+    count = mapped / sizeof(T);
+    return reinterpret_cast<T*>(start);
   }
 
   static void deallocate(T* block, std::size_t count) {
     if (block == nullptr) return;
-    const std::size_t bytes = count * sizeof(T);
-    if (bytes < kMappedBytes) {
-      std::allocator<T>().deallocate(block, count);
+    if (isMapped(count)) {
+      munmap(block, mappedBytes(count * sizeof(T)));
     } else {
-      munmap(block, bytes);
+      std::allocator<T>().deallocate(block, count);
     }
   }
 
@@ -104,7 +117,7 @@ class ArenaArray {
   }
 
   void reallocate(std::size_t capacity) {
-    T* block = allocate(capacity);
+    T* block = allocate(capacity);  // may raise the capacity
     if (size_ != 0) std::memcpy(block, data_, size_ * sizeof(T));
     deallocate(data_, capacity_);
     data_ = block;
