@@ -177,9 +177,7 @@ class Tree {
     NodeType type() const { return static_cast<NodeType>(head & 0xFu); }
     NameId name() const { return static_cast<NameId>(head >> 8); }
     bool has(std::uint32_t flag) const { return (head & flag) != 0; }
-    bool holdsValue() const {
-      return has(kHoldsText) || (type() != NodeType::Element && type() != NodeType::Document);
-    }
+    bool holdsValue() const { return has(kHoldsText) || isCharacterData(type()); }
     NodeId firstChild() const { return holdsValue() ? kNoNode : content; }
   };
   static_assert(sizeof(Node) == 20);
