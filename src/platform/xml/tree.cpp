@@ -43,10 +43,6 @@ std::size_t nameHash(std::string_view name) {
 constexpr std::size_t kInitialNameTableSize = 64;
 constexpr std::size_t kLargestNameId = (std::size_t{1} << 24) - 1;
 
-// The id of an element's held text: the element's id with this bit set. Arena
-// ids stay below it.
-constexpr NodeId kHeldTextBit = NodeId{1} << 31;
-
 }  // namespace
 
 Tree::Tree() { clear(); }
@@ -266,18 +262,6 @@ void Tree::dropPendingValue() {
   pending_ = false;
 }
 
-inline std::uint32_t Tree::finishPendingValue() {
-  if (!pending_) return 0;  // the empty value
-  const std::size_t length = values_.size() - pendingStart_ - 1;
-  if (length < kLongValue && values_.size() + kLongLengthBytes <= std::numeric_limits<std::uint32_t>::max()) {
-    values_[pendingStart_] = static_cast<char>(length);
-  } else {
-    finishLongValue(length);
-  }
-  pending_ = false;
-  return static_cast<std::uint32_t>(pendingStart_);
-}
-
 [[gnu::noinline]] void Tree::finishLongValue(std::size_t length) {
   // The character data of one node lies within 32-bit offsets.
   if (values_.size() + kLongLengthBytes > std::numeric_limits<std::uint32_t>::max()) {
@@ -341,18 +325,6 @@ NodeId Tree::appendParsedElement(NodeId parentId, const char* elementName) {
   const NodeId element = addNode(NodeType::Element, internParsed(elementName));
   link(parentId, element);
   return element;
-}
-
-NodeId Tree::commitPendingValue(NodeId parentId, NodeType type, std::string_view target) {
-  if (type == NodeType::Text && parentId != kNoNode) {
-    Node& p = nodes_[parentId];
-    if (p.type() == NodeType::Element && !p.has(kHoldsText | kHeldTextMoved) && p.content == kNoNode) {
-      p.content = finishPendingValue();
-      p.head |= kHoldsText;
-      return parentId | kHeldTextBit;
-    }
-  }
-  return commitPendingNode(parentId, type, target);
 }
 
 // Out of line, so that the common commit, a text its element holds, needs no stack frame.

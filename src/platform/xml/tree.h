@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -146,7 +147,18 @@ class Tree {
     }
     values_.append(piece.data(), piece.size());
   }
-  NodeId commitPendingValue(NodeId parent, NodeType type, std::string_view target = {});
+  // Inline for the common commit, a text its element holds.
+  NodeId commitPendingValue(NodeId parent, NodeType type, std::string_view target = {}) {
+    if (type == NodeType::Text && parent != kNoNode) {
+      Node& p = nodes_[parent];
+      if (p.type() == NodeType::Element && !p.has(kHoldsText | kHeldTextMoved) && p.content == kNoNode) {
+        p.content = finishPendingValue();
+        p.head |= kHoldsText;
+        return parent | kHeldTextBit;
+      }
+    }
+    return commitPendingNode(parent, type, target);
+  }
   void dropPendingValue();
 
   // Room for that many more nodes and bytes of character data, so a parse of
@@ -184,6 +196,9 @@ class Tree {
   static constexpr std::uint32_t kHoldsText = 1u << 4;
   // The held text became a node of its own: movedTexts_ knows which.
   static constexpr std::uint32_t kHeldTextMoved = 1u << 5;
+  // The id of an element's held text: the element's id with this bit set.
+  // Arena ids stay below it.
+  static constexpr NodeId kHeldTextBit = NodeId{1} << 31;
   // A value's length stands before it: in one byte up to 254, else 255 and four bytes.
   static constexpr unsigned char kLongValue = 255;
   static constexpr std::size_t kLongLengthBytes = 4;
@@ -216,7 +231,17 @@ class Tree {
   std::string_view longValueAt(std::uint32_t offset) const;
   // The pending value as a node of its own, the last child of `parent` unless that is kNoNode.
   NodeId commitPendingNode(NodeId parent, NodeType type, std::string_view target);
-  std::uint32_t finishPendingValue();
+  std::uint32_t finishPendingValue() {
+    if (!pending_) return 0;  // the empty value
+    const std::size_t length = values_.size() - pendingStart_ - 1;
+    if (length < kLongValue && values_.size() + kLongLengthBytes <= std::numeric_limits<std::uint32_t>::max()) {
+      values_[pendingStart_] = static_cast<char>(length);
+    } else {
+      finishLongValue(length);
+    }
+    pending_ = false;
+    return static_cast<std::uint32_t>(pendingStart_);
+  }
   // Out of the common path: a value of 255 bytes or more, whose length takes
   // four bytes after the marker, or one past the reach of 32-bit offsets.
   void finishLongValue(std::size_t length);
