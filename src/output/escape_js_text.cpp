@@ -58,29 +58,14 @@ char* writeEscapedBytes(char* out, const char* next, const char* end) {
 }
 
 void appendEscapedJsText(std::string& out, std::string_view text) {
-  const char* const end = text.data() + text.size();
-  const char* run = text.data();
-  const char* next = run;
-  for (;;) {
-    // Most menu texts hold no special byte: one tight scan runs through them.
-    while (next != end && !kSpecialBytes[static_cast<unsigned char>(*next)]) ++next;
-    if (next == end) break;
-    std::size_t consumed = 0;
-    const std::string_view escape = escapeAt(std::string_view(next, static_cast<std::size_t>(end - next)), consumed);
-    if (escape.empty()) {
-      ++next;
-      continue;
-    }
-    out.append(run, next).append(escape);
-    next += consumed;
-    run = next;
-  }
-  out.append(run, end);
+  // One escaping for every writer: room for the worst case, then cut to what was written.
+  const std::size_t start = out.size();
+  out.resize(start + text.size() * kMostEscapedBytesPerByte);
+  out.resize(static_cast<std::size_t>(writeEscapedJsText(out.data() + start, text) - out.data()));
 }
 
 std::string escapeJsText(std::string_view text) {
   std::string escaped;
-  escaped.reserve(text.size());
   appendEscapedJsText(escaped, text);
   return escaped;
 }
