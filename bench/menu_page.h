@@ -10,7 +10,7 @@
 #include "menudata/tag_names.h"
 #include "output/menu_bar.h"
 #include "output/script_block.h"
-#include "platform/page_host.h"
+#include "platform/pagehost/page.h"
 
 namespace tavrin::bench {
 

@@ -12,8 +12,8 @@
 
 #include "menudata/tag_names.h"
 #include "output/output_settings.h"
-#include "platform/error.h"
-#include "platform/page_host.h"
+#include "platform/automation/error.h"
+#include "platform/pagehost/page.h"
 
 namespace tavrin::fuzz {
 

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
+bash scripts/check_layers.sh
 cmake --preset dev
 cmake --build --preset dev
 ctest --preset dev

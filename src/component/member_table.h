@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "platform/object.h"
-#include "platform/type_info.h"
+#include "platform/automation/object.h"
+#include "platform/automation/type_info.h"
 
 namespace tavrin::component {
 

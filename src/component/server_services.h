@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/class_registry.h"
+#include "platform/classes/class_registry.h"
 
 namespace tavrin::component {
 

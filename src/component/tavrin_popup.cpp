@@ -7,8 +7,8 @@
 #include "output/menu_bar.h"
 #include "output/page_writer.h"
 #include "output/script_block.h"
-#include "platform/page_diagnostics.h"
-#include "platform/page_host.h"
+#include "platform/automation/page_diagnostics.h"
+#include "platform/pagehost/page.h"
 
 namespace tavrin::component {
 

@@ -8,7 +8,7 @@
 #include "component/settings.h"
 #include "menudata/menu_data.h"
 #include "output/output_context.h"
-#include "platform/object.h"
+#include "platform/automation/object.h"
 
 namespace tavrin::component {
 

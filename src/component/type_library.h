@@ -2,8 +2,8 @@
 // The component's type library: its class, its default interface and their
 // identifiers, from which the host prints its help.
 
-#include "platform/guid.h"
-#include "platform/type_info.h"
+#include "platform/automation/guid.h"
+#include "platform/automation/type_info.h"
 
 namespace tavrin::component {
 

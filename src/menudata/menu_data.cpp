@@ -1,6 +1,6 @@
 #include "menudata/menu_data.h"
 
-#include "platform/class_registry.h"
+#include "platform/classes/class_registry.h"
 #include "platform/xml/document.h"
 
 namespace tavrin::menudata {

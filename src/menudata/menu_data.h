@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/value.h"
+#include "platform/automation/value.h"
 
 namespace tavrin::menudata {
 

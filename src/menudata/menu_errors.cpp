@@ -1,6 +1,6 @@
 #include "menudata/menu_errors.h"
 
-#include "platform/error.h"
+#include "platform/automation/error.h"
 
 namespace tavrin::menudata {
 

@@ -1,7 +1,7 @@
 #include "menudata/menu_path.h"
 
-#include "platform/object.h"
-#include "platform/page_diagnostics.h"
+#include "platform/automation/object.h"
+#include "platform/automation/page_diagnostics.h"
 
 namespace tavrin::menudata {
 

@@ -5,10 +5,10 @@
 #include "menudata/menu_errors.h"
 #include "menudata/menu_path.h"
 #include "menudata/text_parser.h"
-#include "platform/class_registry.h"
-#include "platform/error.h"
-#include "platform/file_system_object.h"
-#include "platform/object.h"
+#include "platform/automation/error.h"
+#include "platform/automation/object.h"
+#include "platform/classes/class_registry.h"
+#include "platform/scripting/file_system_object.h"
 #include "platform/xml/document.h"
 
 namespace tavrin::menudata {

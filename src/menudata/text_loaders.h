@@ -5,7 +5,7 @@
 
 #include "menudata/menu_data.h"
 #include "menudata/tag_names.h"
-#include "platform/value.h"
+#include "platform/automation/value.h"
 
 namespace tavrin::menudata {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "menudata/text_splitter.h"
-#include "platform/error.h"
-#include "platform/page_diagnostics.h"
-#include "platform/value.h"
+#include "platform/automation/error.h"
+#include "platform/automation/page_diagnostics.h"
+#include "platform/automation/value.h"
 
 namespace tavrin::menudata {
 namespace {

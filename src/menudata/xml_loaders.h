@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "menudata/menu_data.h"
-#include "platform/value.h"
+#include "platform/automation/value.h"
 
 namespace tavrin::menudata {
 

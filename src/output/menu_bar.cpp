@@ -11,7 +11,7 @@
 #include "output/item_record.h"
 #include "output/menu_bar_handlers.h"
 #include "output/menu_tree.h"
-#include "platform/error.h"
+#include "platform/automation/error.h"
 
 namespace tavrin::output {
 namespace {

@@ -1,6 +1,6 @@
 #include "output/menu_tree.h"
 
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "platform/xml/document.h"
 
 namespace tavrin::output {

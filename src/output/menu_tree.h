@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/object.h"
+#include "platform/automation/error.h"
+#include "platform/automation/object.h"
 #include "platform/xml/tree.h"
 
 namespace tavrin::output {

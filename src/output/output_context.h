@@ -4,7 +4,7 @@
 
 #include "menudata/tag_names.h"
 #include "output/output_settings.h"
-#include "platform/value.h"
+#include "platform/automation/value.h"
 
 namespace tavrin::output {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/value.h"
+#include "platform/automation/value.h"
 
 namespace tavrin::output {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "platform/automation/error.h"
 
 namespace tavrin::output {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/object.h"
-#include "platform/page_host.h"
+#include "platform/automation/object.h"
+#include "platform/pagehost/page.h"
 
 namespace tavrin::output {
 

@@ -11,9 +11,9 @@
 #include "output/item_fields.h"
 #include "output/menu_tree.h"
 #include "output/text_buffer.h"
-#include "platform/error.h"
-#include "platform/page_abort.h"
-#include "platform/page_diagnostics.h"
+#include "platform/automation/error.h"
+#include "platform/automation/page_abort.h"
+#include "platform/automation/page_diagnostics.h"
 
 namespace tavrin::output {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "menudata/tag_names.h"
 #include "output/page_writer.h"
-#include "platform/value.h"
+#include "platform/automation/value.h"
 
 namespace tavrin::output {
 

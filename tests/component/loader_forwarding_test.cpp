@@ -9,7 +9,7 @@
 #include "component/tavrin_popup.h"
 #include "member_calls.h"
 #include "menudata/menu_errors.h"
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "support/raised_error.h"
 
 namespace tavrin::component {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/automation/object.h"
 
 namespace tavrin::component::testing {
 

@@ -12,9 +12,9 @@
 #include "component/tavrin_popup.h"
 #include "member_calls.h"
 #include "menudata/menu_errors.h"
-#include "platform/error.h"
-#include "platform/page_diagnostics.h"
-#include "platform/page_host.h"
+#include "platform/automation/error.h"
+#include "platform/automation/page_diagnostics.h"
+#include "platform/pagehost/page.h"
 #include "support/failing_allocation.h"
 
 namespace tavrin::component {

@@ -7,8 +7,8 @@
 
 #include "component/tavrin_popup.h"
 #include "member_calls.h"
-#include "platform/page_abort.h"
-#include "platform/page_host.h"
+#include "platform/automation/page_abort.h"
+#include "platform/pagehost/page.h"
 
 namespace tavrin::component {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "component/tavrin_popup.h"
 #include "member_calls.h"
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "support/raised_error.h"
 
 namespace tavrin::component {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "component/settings.h"
-#include "platform/value.h"
+#include "platform/automation/value.h"
 
 namespace tavrin::component::testing {
 

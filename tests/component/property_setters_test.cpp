@@ -4,8 +4,8 @@
 
 #include "component/tavrin_popup.h"
 #include "member_calls.h"
-#include "platform/ascii_case.h"
-#include "platform/error.h"
+#include "platform/automation/error.h"
+#include "platform/text/ascii_case.h"
 #include "property_cases.h"
 #include "support/raised_error.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "member_calls.h"
-#include "platform/class_registry.h"
-#include "platform/error.h"
+#include "platform/automation/error.h"
+#include "platform/classes/class_registry.h"
 #include "support/raised_error.h"
 
 namespace tavrin::component {

@@ -12,7 +12,7 @@
 
 #include "component/tavrin_popup.h"
 #include "member_calls.h"
-#include "platform/object.h"
+#include "platform/automation/object.h"
 #include "property_cases.h"
 #include "support/menu_page.h"
 #include "support/raised_error.h"

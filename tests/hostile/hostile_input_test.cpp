@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/page_parser.h"
+#include "host/script/program_parser.h"
 #include "menudata/menu_errors.h"
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "support/menu_page.h"
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "menudata/menu_errors.h"
-#include "platform/class_registry.h"
-#include "platform/error.h"
-#include "platform/page_host.h"
+#include "platform/automation/error.h"
+#include "platform/classes/class_registry.h"
+#include "platform/pagehost/page.h"
 #include "platform/xml/document.h"
 #include "support/non_regular_files.h"
 #include "support/raised_error.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "support/raised_error.h"
 #include "text_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "support/raised_error.h"
 
 namespace tavrin::menudata {

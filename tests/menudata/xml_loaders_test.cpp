@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "menudata/menu_errors.h"
-#include "platform/class_registry.h"
-#include "platform/error.h"
-#include "platform/page_host.h"
+#include "platform/automation/error.h"
+#include "platform/classes/class_registry.h"
+#include "platform/pagehost/page.h"
 #include "support/non_regular_files.h"
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"

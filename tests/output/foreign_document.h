@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/object.h"
+#include "platform/automation/object.h"
 
 namespace tavrin::output::testing {
 

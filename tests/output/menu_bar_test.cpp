@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/object.h"
+#include "platform/automation/error.h"
+#include "platform/automation/object.h"
 #include "support/menu_page.h"
 #include "support/raised_error.h"
 

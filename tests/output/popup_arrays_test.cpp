@@ -6,7 +6,7 @@
 
 #include "foreign_document.h"
 #include "menudata/menu_errors.h"
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "support/counting_sink.h"
 #include "support/menu_page.h"
 #include "support/raised_error.h"

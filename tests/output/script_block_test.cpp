@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "support/menu_page.h"
 
 namespace tavrin::output {

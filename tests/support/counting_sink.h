@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/page_host.h"
+#include "platform/pagehost/page.h"
 
 namespace tavrin::test_support {
 

@@ -14,7 +14,7 @@
 #include "output/output_context.h"
 #include "output/output_settings.h"
 #include "output/script_block.h"
-#include "platform/page_host.h"
+#include "platform/pagehost/page.h"
 
 namespace tavrin::test_support {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/error.h"
+#include "platform/automation/error.h"
 
 namespace tavrin::test_support {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/ascii_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace tavrin::host::serve {
 

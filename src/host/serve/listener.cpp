@@ -4,7 +4,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "host/exit_codes.h"
+#include "host/pagerun/host_errors.h"
 #include "host/serve/session.h"
 
 namespace tavrin::host::serve {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "host/input_file.h"
+#include "host/pagerun/input_file.h"
 
 namespace tavrin::host::serve {
 namespace {

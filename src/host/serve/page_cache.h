@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/page_parser.h"
+#include "host/script/program_parser.h"
 
 namespace tavrin::host::serve {
 

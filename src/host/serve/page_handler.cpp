@@ -4,14 +4,14 @@
 #include <exception>
 #include <optional>
 
-#include "host/diagnostics_report.h"
-#include "host/error_report.h"
-#include "host/page_interpreter.h"
-#include "platform/ascii_case.h"
-#include "platform/output_sink.h"
-#include "platform/page_abort.h"
-#include "platform/page_diagnostics.h"
-#include "platform/url_encoding.h"
+#include "host/pagerun/diagnostics_report.h"
+#include "host/pagerun/error_report.h"
+#include "host/script/interpreter.h"
+#include "platform/automation/page_abort.h"
+#include "platform/automation/page_diagnostics.h"
+#include "platform/pagehost/output_sink.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/url_encoding.h"
 
 namespace tavrin::host::serve {
 namespace {

@@ -10,7 +10,7 @@
 #include "host/serve/log_stream.h"
 #include "host/serve/page_cache.h"
 #include "host/serve/site_response.h"
-#include "platform/page_host.h"
+#include "platform/pagehost/page.h"
 
 namespace tavrin::host::serve {
 

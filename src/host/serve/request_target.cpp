@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/url_encoding.h"
-#include "platform/virtual_path.h"
+#include "platform/files/virtual_path.h"
+#include "platform/text/url_encoding.h"
 
 namespace tavrin::host::serve {
 namespace {

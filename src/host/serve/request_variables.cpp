@@ -1,6 +1,6 @@
 #include "host/serve/request_variables.h"
 
-#include "platform/ascii_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace tavrin::host::serve {
 namespace {

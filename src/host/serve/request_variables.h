@@ -7,7 +7,7 @@
 #include "host/serve/client_origin.h"
 #include "host/serve/request_target.h"
 #include "host/serve/site_response.h"
-#include "platform/page_host.h"
+#include "platform/pagehost/page.h"
 
 namespace tavrin::host::serve {
 

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "host/installed_files.h"
+#include "host/pagerun/installed_files.h"
 #include "host/serve/static_files.h"
 #include "host/serve/status_responses.h"
-#include "platform/ascii_case.h"
+#include "platform/text/ascii_case.h"
 
 namespace tavrin::host::serve {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/url_encoding.h"
+#include "platform/text/url_encoding.h"
 
 namespace tavrin::host::serve {
 

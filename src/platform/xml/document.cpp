@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/page_diagnostics.h"
-#include "platform/virtual_path.h"
+#include "platform/automation/page_diagnostics.h"
+#include "platform/files/virtual_path.h"
 #include "platform/xml/document_cache.h"
 #include "platform/xml/parser.h"
 

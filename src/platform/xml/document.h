@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/object.h"
+#include "platform/automation/object.h"
 #include "platform/xml/node.h"
 #include "platform/xml/tree.h"
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 
 namespace tavrin::platform::xml {
 namespace {

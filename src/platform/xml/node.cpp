@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "platform/xml/document.h"
 #include "platform/xml/markup.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/automation/object.h"
 #include "platform/xml/tree.h"
 
 namespace tavrin::platform {

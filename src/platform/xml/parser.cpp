@@ -8,9 +8,9 @@
 #include <exception>
 #include <new>
 
-#include "platform/ascii_case.h"
-#include "platform/regular_file.h"
-#include "platform/windows1252.h"
+#include "platform/files/regular_file.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/windows1252.h"
 
 namespace tavrin::platform::xml {
 namespace {

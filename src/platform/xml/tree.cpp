@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/error.h"
+#include "platform/automation/error.h"
 #include "platform/xml/name.h"
 
 namespace tavrin::platform::xml {

@@ -1,0 +1,128 @@
+#include "host/cli/run_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/cli/exit_status.h"
+#include "host/cli/output_options.h"
+#include "host/cli/request_options.h"
+#include "host/cli/site_options.h"
+#include "host/pagerun/component_loader.h"
+#include "host/pagerun/diagnostics_report.h"
+#include "host/pagerun/error_report.h"
+#include "host/pagerun/head_first_sink.h"
+#include "host/pagerun/host_errors.h"
+#include "host/pagerun/input_file.h"
+#include "host/pagerun/output_target.h"
+#include "host/pagerun/site_page.h"
+#include "host/script/interpreter.h"
+#include "host/script/program_parser.h"
+#include "platform/automation/page_abort.h"
+#include "platform/xml/document_cache.h"
+
+namespace tavrin::host {
+namespace {
+
+struct RunArguments {
+  SiteOptions site;
+  RequestOptions request;
+  std::string page;
+  std::uint64_t maxOutput = kDefaultMaxOutput;
+};
+
+void reportFailure(const platform::AutomationError& error, const std::string& location,
+                   const ComponentLoad& component) {
+  if (!component && error.number() == platform::errnum::kInvalidClassString) {
+    std::fprintf(stderr,
+                 "tavrin-popup run: note: the component library %s could not be loaded (%s), so %s is unknown\n",
+                 component.library.c_str(), component.failure.c_str(), kComponentProgId);
+  }
+  std::fputs(formatErrorReport(error, location).c_str(), stderr);
+}
+
+// A page is served from its own site: with no --root, the page's folder is the
+// root; with no --url, the page's URL is its path below the root.
+void takeDefaultsFromThePage(RunArguments& arguments, bool urlGiven) {
+  if (arguments.page == "-") return;
+  namespace fs = std::filesystem;
+  const fs::path page = fs::absolute(arguments.page).lexically_normal();
+  if (arguments.site.root.empty()) arguments.site.root = page.parent_path().string();
+  if (urlGiven) return;
+  const fs::path below = page.lexically_relative(fs::absolute(arguments.site.root).lexically_normal());
+  const bool inside = !below.empty() && *below.begin() != "..";
+  arguments.site.url = "/" + (inside ? below.generic_string() : page.filename().string());
+}
+
+// The virtual path by which error reports name a file of the page.
+const std::string& fileName(const PageProgram& program, std::uint32_t file) {
+  return program.files.at(file).virtualPath;
+}
+
+int runPage(const RunArguments& arguments) {
+  // One page per process: a cached copy of its menu would only cost memory.
+  platform::xml::setDocumentCacheLimit(0);
+  const PageParseResult page =
+      parsePage(readInputFile(arguments.page), sitePageLocation(arguments.site, arguments.page));
+  if (!page) {
+    std::fputs(formatErrorReport(page.error->toAutomationError(),
+                                 pageLocation(fileName(page.program, page.error->file), page.error->line))
+                   .c_str(),
+               stderr);
+    return exitcode::kPageError;
+  }
+  // A page that does not create the component runs without it; see reportFailure.
+  const ComponentLoad component = loadComponentLibrary(arguments.site.componentLibrary);
+
+  OutputTarget output("", arguments.maxOutput);
+  // With --include-headers the body waits, within the output limit, until the page has fixed its head.
+  HeadFirstSink headFirst(output.sink());
+  platform::LimitedSink limitedHeadFirst(headFirst, arguments.maxOutput);
+  platform::OutputSink& sink = arguments.request.includeHeaders ? limitedHeadFirst : output.sink();
+  const platform::Page sitePage = makeSitePage(arguments.site, sink, requestData(arguments.request));
+  std::optional<PageFailure> failure;
+  try {
+    const platform::DiagnosticsScope diagnostics(*sitePage.diagnostics);
+    failure = servePage(page.program, sitePage, {arguments.request.now, std::nullopt});
+  } catch (const platform::PageAbort&) {
+    output.keepWhatWentOut();
+    throw;
+  }
+  // What the page wrote before its error is part of the response.
+  output.finish();
+  if (failure) {
+    reportFailure(failure->error, pageLocation(fileName(page.program, failure->file), failure->line), component);
+  }
+  printDiagnostics(*sitePage.diagnostics, "tavrin-popup run", failure.has_value());
+  if (failure) return exitcode::kPageError;
+  return exitcode::kOk;
+}
+
+}  // namespace
+
+void declareRunCommand(CLI::App& program, const char* name, int& exitStatus) {
+  const auto arguments = std::make_shared<RunArguments>();
+  CLI::App* command = program.add_subcommand(
+      name, "Serves a classic server-side script page and writes the response to standard output.");
+  command->add_option("PAGE", arguments->page, "the page file; - reads the page from standard input")->required();
+  addSiteOptions(*command, arguments->site);
+  addMaxOutputOption(*command, arguments->maxOutput);
+  addRequestOptions(*command, arguments->request);
+  const CLI::Option* url = command->get_option("--url");
+  const CLI::Option* userAgent = command->get_option("--user-agent");
+  command->callback([arguments, url, userAgent, &exitStatus] {
+    takeDefaultsFromThePage(*arguments, url->count() > 0);
+    // --user-agent wins over a User-Agent header, which wins over the default.
+    if (userAgent->count() == 0) {
+      if (const auto header = headerValue(arguments->request, "User-Agent")) arguments->site.userAgent = *header;
+    }
+    exitStatus = runPage(*arguments);
+  });
+}
+
+}  // namespace tavrin::host

@@ -1,0 +1,70 @@
+#pragma once
+// The built-in functions themselves, one family per source file; the table
+// in page_builtins.cpp names them.
+
+#include <span>
+
+#include "host/script/builtins/builtins.h"
+
+namespace tavrin::host::builtins {
+
+using Args = std::span<const platform::Value>;
+using platform::Value;
+
+// Whether the optional argument at `index` was given.
+inline bool given(Args args, std::size_t index) { return index < args.size() && !args[index].isMissing(); }
+
+// Text (page_text_builtins.cpp): positions count characters, not bytes.
+Value len(const BuiltinContext&, Args args);
+Value left(const BuiltinContext&, Args args);
+Value right(const BuiltinContext&, Args args);
+Value mid(const BuiltinContext&, Args args);
+Value inStr(const BuiltinContext&, Args args);
+Value inStrRev(const BuiltinContext&, Args args);
+Value lCase(const BuiltinContext&, Args args);
+Value uCase(const BuiltinContext&, Args args);
+Value trim(const BuiltinContext&, Args args);
+Value lTrim(const BuiltinContext&, Args args);
+Value rTrim(const BuiltinContext&, Args args);
+Value replace(const BuiltinContext&, Args args);
+Value string(const BuiltinContext&, Args args);
+Value space(const BuiltinContext&, Args args);
+Value asc(const BuiltinContext&, Args args);
+Value chr(const BuiltinContext&, Args args);
+
+// Arrays (page_array_builtins.cpp).
+Value split(const BuiltinContext&, Args args);
+Value join(const BuiltinContext&, Args args);
+Value uBound(const BuiltinContext&, Args args);
+Value lBound(const BuiltinContext&, Args args);
+Value array(const BuiltinContext&, Args args);
+
+// Numbers, conversions and kinds of value (page_value_builtins.cpp).
+Value cStr(const BuiltinContext&, Args args);
+Value cInt(const BuiltinContext&, Args args);
+Value cLng(const BuiltinContext&, Args args);
+Value cDbl(const BuiltinContext&, Args args);
+Value cBool(const BuiltinContext&, Args args);
+Value isEmpty(const BuiltinContext&, Args args);
+Value isNull(const BuiltinContext&, Args args);
+Value isNumeric(const BuiltinContext&, Args args);
+Value isObject(const BuiltinContext&, Args args);
+Value isArray(const BuiltinContext&, Args args);
+Value intPart(const BuiltinContext&, Args args);
+Value fix(const BuiltinContext&, Args args);
+Value abs(const BuiltinContext&, Args args);
+Value formatNumber(const BuiltinContext&, Args args);
+Value createObject(const BuiltinContext&, Args args);
+
+// Dates and times (page_date_builtins.cpp).
+Value now(const BuiltinContext&, Args args);
+Value date(const BuiltinContext&, Args args);
+Value time(const BuiltinContext&, Args args);
+Value year(const BuiltinContext&, Args args);
+Value month(const BuiltinContext&, Args args);
+Value day(const BuiltinContext&, Args args);
+Value hour(const BuiltinContext&, Args args);
+Value minute(const BuiltinContext&, Args args);
+Value second(const BuiltinContext&, Args args);
+
+}  // namespace tavrin::host::builtins

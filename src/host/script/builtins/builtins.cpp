@@ -1,0 +1,93 @@
+#include "host/script/builtins/builtins.h"
+
+#include <string>
+
+#include "host/script/builtins/builtin_functions.h"
+#include "host/script/script_error.h"
+#include "platform/automation/error.h"
+#include "platform/text/ascii_case.h"
+
+namespace tavrin::host {
+namespace {
+
+using namespace builtins;
+
+constexpr std::uint8_t kAny = 255;
+
+constexpr Builtin kBuiltins[] = {
+    {"Len", 1, 1, &len},
+    {"Left", 2, 2, &left},
+    {"Right", 2, 2, &right},
+    {"Mid", 2, 3, &mid},
+    {"InStr", 2, 4, &inStr},
+    {"InStrRev", 2, 4, &inStrRev},
+    {"LCase", 1, 1, &lCase},
+    {"UCase", 1, 1, &uCase},
+    {"Trim", 1, 1, &trim},
+    {"LTrim", 1, 1, &lTrim},
+    {"RTrim", 1, 1, &rTrim},
+    {"Replace", 3, 6, &replace},
+    {"String", 2, 2, &string},
+    {"Space", 1, 1, &space},
+    {"Asc", 1, 1, &asc},
+    {"Chr", 1, 1, &chr},
+    {"Split", 1, 4, &split},
+    {"Join", 1, 2, &join},
+    {"UBound", 1, 2, &uBound},
+    {"LBound", 1, 2, &lBound},
+    {"Array", 0, kAny, &array},
+    {"CStr", 1, 1, &cStr},
+    {"CInt", 1, 1, &cInt},
+    {"CLng", 1, 1, &cLng},
+    {"CDbl", 1, 1, &cDbl},
+    {"CBool", 1, 1, &cBool},
+    {"IsEmpty", 1, 1, &isEmpty},
+    {"IsNull", 1, 1, &isNull},
+    {"IsNumeric", 1, 1, &isNumeric},
+    {"IsObject", 1, 1, &isObject},
+    {"IsArray", 1, 1, &isArray},
+    {"Int", 1, 1, &intPart},
+    {"Fix", 1, 1, &fix},
+    {"Abs", 1, 1, &abs},
+    {"FormatNumber", 1, 5, &formatNumber},
+    {"CreateObject", 1, 1, &createObject},
+    {"Now", 0, 0, &now},
+    {"Date", 0, 0, &date},
+    {"Time", 0, 0, &time},
+    {"Year", 1, 1, &year},
+    {"Month", 1, 1, &month},
+    {"Day", 1, 1, &day},
+    {"Hour", 1, 1, &hour},
+    {"Minute", 1, 1, &minute},
+    {"Second", 1, 1, &second},
+};
+
+}  // namespace
+
+int builtinIndex(std::string_view lowerName) {
+  for (std::size_t i = 0; i < std::size(kBuiltins); ++i) {
+    if (platform::equalsIgnoringCase(kBuiltins[i].name, lowerName)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string_view builtinName(int index) { return kBuiltins[static_cast<std::size_t>(index)].name; }
+
+platform::Value callBuiltin(int index, const BuiltinContext& context, std::span<const platform::Value> args) {
+  const Builtin& builtin = kBuiltins[static_cast<std::size_t>(index)];
+  bool countFits = args.size() >= builtin.minArgs && (builtin.maxArgs == kAny || args.size() <= builtin.maxArgs);
+  for (std::size_t i = 0; countFits && i < builtin.minArgs; ++i) countFits = !args[i].isMissing();
+  if (!countFits) {
+    throw platform::AutomationError(
+        kScriptSource, platform::errnum::kWrongArguments,
+        "Wrong number of arguments or invalid property assignment: '" + std::string(builtin.name) + "'");
+  }
+  return builtin.run(context, args);
+}
+
+void raiseInvalidCall(std::string_view function) {
+  throw platform::AutomationError(kScriptSource, platform::errnum::kInvalidProcedureCall,
+                                  "Invalid procedure call or argument: '" + std::string(function) + "'");
+}
+
+}  // namespace tavrin::host

@@ -1,0 +1,39 @@
+#pragma once
+// The script language's built-in functions, looked up by name when a page is read.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/automation/value.h"
+
+namespace tavrin::host {
+
+// What a built-in may read besides its arguments.
+struct BuiltinContext {
+  platform::DateValue now;  // the page's clock, read once when the page starts
+};
+
+// Left-out optional arguments arrive as Missing values.
+using BuiltinFunction = platform::Value (*)(const BuiltinContext& context, std::span<const platform::Value> args);
+
+struct Builtin {
+  std::string_view name;  // as documented
+  std::uint8_t minArgs;
+  std::uint8_t maxArgs;
+  BuiltinFunction run;
+};
+
+// The index of a built-in by lower-case name, or -1.
+int builtinIndex(std::string_view lowerName);
+
+// The documented name of built-in `index`.
+std::string_view builtinName(int index);
+
+// Runs built-in `index`; a wrong argument count raises "Wrong number of arguments".
+platform::Value callBuiltin(int index, const BuiltinContext& context, std::span<const platform::Value> args);
+
+// Raises "Invalid procedure call or argument: '<function>'".
+[[noreturn]] void raiseInvalidCall(std::string_view function);
+
+}  // namespace tavrin::host

@@ -1,0 +1,129 @@
+// Built-ins over values as such: conversions, kinds of value, whole parts, FormatNumber.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host/script/builtins/builtin_functions.h"
+#include "platform/automation/error.h"
+#include "platform/classes/class_registry.h"
+
+namespace tavrin::host::builtins {
+namespace {
+
+using platform::ValueType;
+
+Value truthOf(bool condition) { return Value(condition ? platform::kTrue : platform::kFalse); }
+
+// Int and Fix keep the kind of their argument; text becomes a double.
+template <class Round>
+Value wholePart(const Value& value, Round round) {
+  switch (value.type()) {
+    case ValueType::Null:
+    case ValueType::Int16:
+    case ValueType::Int32: return value;
+    case ValueType::Empty: return Value(std::int16_t{0});
+    case ValueType::Truth: return Value(value.truth().raw);
+    case ValueType::Date: return Value(platform::DateValue{round(value.date().serial)});
+    default: return Value(round(platform::toDouble(value)));
+  }
+}
+
+// A tristate argument of FormatNumber: -1 true, 0 false, -2 (or left out) the default.
+bool tristate(Args args, std::size_t index, bool byDefault) {
+  if (!given(args, index)) return byDefault;
+  const std::int32_t value = platform::toInt32(args[index]);
+  return value == -2 ? byDefault : value != 0;
+}
+
+}  // namespace
+
+Value cStr(const BuiltinContext&, Args args) { return Value(platform::toText(args[0])); }
+Value cInt(const BuiltinContext&, Args args) { return Value(platform::toInt16(args[0])); }
+Value cLng(const BuiltinContext&, Args args) { return Value(platform::toInt32(args[0])); }
+Value cDbl(const BuiltinContext&, Args args) { return Value(platform::toDouble(args[0])); }
+Value cBool(const BuiltinContext&, Args args) { return Value(platform::toTruth(args[0])); }
+
+Value isEmpty(const BuiltinContext&, Args args) { return truthOf(args[0].isEmpty()); }
+Value isNull(const BuiltinContext&, Args args) { return truthOf(args[0].isNull()); }
+Value isObject(const BuiltinContext&, Args args) { return truthOf(args[0].type() == ValueType::Object); }
+Value isArray(const BuiltinContext&, Args args) { return truthOf(args[0].type() == ValueType::Array); }
+
+Value isNumeric(const BuiltinContext&, Args args) {
+  switch (args[0].type()) {
+    case ValueType::Empty:
+    case ValueType::Truth:
+    case ValueType::Int16:
+    case ValueType::Int32:
+    case ValueType::Double: return truthOf(true);
+    case ValueType::Text:
+      try {
+        platform::toDouble(args[0]);
+        return truthOf(true);
+      } catch (const platform::AutomationError&) {
+        return truthOf(false);
+      }
+    default: return truthOf(false);
+  }
+}
+
+Value intPart(const BuiltinContext&, Args args) {
+  return wholePart(args[0], [](double value) { return std::floor(value); });
+}
+
+Value fix(const BuiltinContext&, Args args) {
+  return wholePart(args[0], [](double value) { return std::trunc(value); });
+}
+
+Value abs(const BuiltinContext&, Args args) {
+  const Value& value = args[0];
+  switch (value.type()) {
+    case ValueType::Null: return value;
+    case ValueType::Empty: return Value(std::int16_t{0});
+    case ValueType::Truth: return Value(static_cast<std::int16_t>(value.truth().raw == 0 ? 0 : 1));
+    case ValueType::Int16:
+      if (value.int16() == INT16_MIN) return Value(std::int32_t{32768});
+      return Value(static_cast<std::int16_t>(value.int16() < 0 ? -value.int16() : value.int16()));
+    case ValueType::Int32:
+      if (value.int32() == INT32_MIN) return Value(2147483648.0);
+      return Value(value.int32() < 0 ? -value.int32() : value.int32());
+    default: return Value(std::fabs(platform::toDouble(value)));
+  }
+}
+
+Value formatNumber(const BuiltinContext&, Args args) {
+  if (args[0].isNull()) return args[0];
+  const double number = platform::toDouble(args[0]);
+  const std::int32_t digits = given(args, 1) ? platform::toInt32(args[1]) : 2;
+  if (digits < -1 || digits > 99) raiseInvalidCall("FormatNumber");
+  const bool leadingZero = tristate(args, 2, true);
+  const bool parentheses = tristate(args, 3, false);
+  const bool grouped = tristate(args, 4, true);
+
+  char buffer[512];
+  const int precision = digits < 0 ? 2 : digits;
+  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", precision, std::fabs(number));
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer) platform::raiseOverflow();
+  const std::string plain(buffer, static_cast<std::size_t>(length));
+  const std::size_t point = plain.find('.');
+  const std::string digitsBefore = plain.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : plain.substr(point);
+  std::string whole;
+  for (std::size_t i = 0; i < digitsBefore.size(); ++i) {
+    if (grouped && i > 0 && (digitsBefore.size() - i) % 3 == 0) whole += ',';
+    whole += digitsBefore[i];
+  }
+  if (whole == "0" && !leadingZero && !fraction.empty()) whole.clear();
+  const bool negative = number < 0 && plain.find_first_of("123456789") != std::string::npos;
+  std::string text;
+  if (negative) text += parentheses ? '(' : '-';
+  text.append(whole).append(fraction);
+  if (negative && parentheses) text += ')';
+  return Value(std::move(text));
+}
+
+Value createObject(const BuiltinContext&, Args args) {
+  return Value(platform::createObject(platform::toText(args[0])));
+}
+
+}  // namespace tavrin::host::builtins

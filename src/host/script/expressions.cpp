@@ -1,0 +1,251 @@
+// Expressions, calls and assignments of the page interpreter.
+#include <string>
+
+#include "host/script/interpreter.h"
+#include "host/script/operators.h"
+#include "platform/automation/value_array.h"
+
+namespace tavrin::host {
+namespace {
+
+using platform::Value;
+using platform::ValueType;
+
+// The member that `object(arguments)` reaches.
+constexpr std::string_view kDefaultMember = "Item";
+
+bool isLiteral(const Expr& expression) {
+  return expression.kind == ExprKind::Number || expression.kind == ExprKind::Text;
+}
+
+[[noreturn]] void raiseNotCallable(std::string_view name) {
+  throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kTypeMismatch,
+                                  "Type mismatch: '" + std::string(name) + "'");
+}
+
+std::vector<std::int32_t> subscripts(std::span<Value> arguments) {
+  std::vector<std::int32_t> result;
+  result.reserve(arguments.size());
+  for (const Value& argument : arguments) {
+    if (argument.isMissing()) platform::raiseSubscriptOutOfRange();
+    result.push_back(platform::toInt32(argument));
+  }
+  return result;
+}
+
+}  // namespace
+
+Value PageInterpreter::evaluate(const Expr& expression) {
+  checkStack();
+  switch (expression.kind) {
+    case ExprKind::Number: {
+      const auto& number = as<NumberExpr>(expression);
+      switch (number.type) {
+        case ValueType::Int16: return Value(static_cast<std::int16_t>(number.value));
+        case ValueType::Int32: return Value(static_cast<std::int32_t>(number.value));
+        default: return Value(number.value);
+      }
+    }
+    case ExprKind::Text: return Value(as<TextExpr>(expression).text);
+    case ExprKind::Constant:
+      switch (as<ConstantExpr>(expression).which) {
+        case ConstantKind::True: return Value(platform::kTrue);
+        case ConstantKind::False: return Value(platform::kFalse);
+        case ConstantKind::Empty: return Value();
+        case ConstantKind::Null: return Value(platform::NullValue{});
+        case ConstantKind::Nothing: return Value(platform::ObjectRef());
+      }
+      return Value();  // unreachable: every constant is handled above
+    case ExprKind::Name: return evaluateName(as<NameExpr>(expression));
+    case ExprKind::Member: return invokeMember(as<MemberExpr>(expression), platform::kGet | platform::kCall, {});
+    case ExprKind::Call: return evaluateCall(as<CallExpr>(expression), platform::kGet | platform::kCall);
+    case ExprKind::Unary: {
+      const auto& unary = as<UnaryExpr>(expression);
+      return applyUnary(unary.op, evaluate(*unary.operand));
+    }
+    case ExprKind::Binary: return evaluateBinary(as<BinaryExpr>(expression));
+  }
+  return Value();  // unreachable: every expression kind is handled above
+}
+
+// A left-deep chain such as "a & b & c & ..." is walked, not recursed, however long it is.
+Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
+  const auto apply = [&](const BinaryExpr& node, const Value& left) {
+    const Value right = evaluate(*node.right);
+    return applyBinary(node.op, left, right, {isLiteral(*node.left), isLiteral(*node.right)});
+  };
+  if (binary.left->kind != ExprKind::Binary) return apply(binary, evaluate(*binary.left));
+  std::vector<const BinaryExpr*> chain;
+  const Expr* node = &binary;
+  for (; node->kind == ExprKind::Binary; node = as<BinaryExpr>(*node).left) chain.push_back(&as<BinaryExpr>(*node));
+  Value value = evaluate(*node);
+  for (auto link = chain.rbegin(); link != chain.rend(); ++link) value = apply(**link, value);
+  return value;
+}
+
+Value PageInterpreter::evaluateName(const NameExpr& name) {
+  if (isOwnResult(name.name)) return frames_.back()->result;
+  if (Variable* variable = findVariable(name.name)) return variable->slot();
+  if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
+    return callProcedure(*procedure->second, {});
+  }
+  if (name.builtin >= 0) return callBuiltin(name.builtin, builtins_, {});
+  if (program_.optionExplicit) raiseUndefined(name.name);
+  return Value();
+}
+
+Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) {
+  const Expr& callee = *call.callee;
+  if (callee.kind == ExprKind::Member) {
+    std::vector<Value> arguments = evaluateArguments(call.arguments);
+    return invokeMember(as<MemberExpr>(callee), memberKinds, arguments);
+  }
+  if (callee.kind != ExprKind::Name) {
+    std::vector<Value> arguments = evaluateArguments(call.arguments);
+    return applyArguments(evaluate(callee), arguments);
+  }
+  const auto& name = as<NameExpr>(callee);
+  if (isOwnResult(name.name)) return callProcedure(*frames_.back()->procedure, call.arguments);
+  if (Variable* variable = findVariable(name.name)) {
+    std::vector<Value> arguments = evaluateArguments(call.arguments);
+    return applyArguments(variable->slot(), arguments);
+  }
+  if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
+    return callProcedure(*procedure->second, call.arguments);
+  }
+  if (name.builtin >= 0) {
+    const std::vector<Value> arguments = evaluateArguments(call.arguments);
+    return callBuiltin(name.builtin, builtins_, arguments);
+  }
+  raiseNotCallable(name.name);
+}
+
+Value PageInterpreter::callStatement(const Expr& call) {
+  switch (call.kind) {
+    case ExprKind::Member: return invokeMember(as<MemberExpr>(call), platform::kCall, {});
+    case ExprKind::Call: return evaluateCall(as<CallExpr>(call), platform::kCall);
+    case ExprKind::Name: {
+      const auto& name = as<NameExpr>(call);
+      if (isOwnResult(name.name)) return callProcedure(*frames_.back()->procedure, {});
+      if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
+        return callProcedure(*procedure->second, {});
+      }
+      if (name.builtin >= 0 && findVariable(name.name) == nullptr) return callBuiltin(name.builtin, builtins_, {});
+      raiseNotCallable(name.name);
+    }
+    default: break;
+  }
+  raiseNotCallable("");
+}
+
+// `target(arguments)` for a value already in hand: an array element or the object's default member.
+Value PageInterpreter::applyArguments(Value target, std::span<Value> arguments) {
+  if (target.type() == ValueType::Array) {
+    const platform::ValueArray& array = *target.array();
+    return array.elements[array.offsetOf(subscripts(arguments))];
+  }
+  if (target.type() == ValueType::Object) {
+    return platform::invoke(target.object(), kDefaultMember, platform::kGet | platform::kCall, arguments);
+  }
+  if (arguments.empty()) return target;
+  platform::raiseTypeMismatch();
+}
+
+platform::ObjectRef PageInterpreter::objectOf(const MemberExpr& member) {
+  if (member.object == nullptr) return platform::toObjectRef(withObjects_.back());
+  return platform::toObjectRef(evaluate(*member.object));
+}
+
+Value PageInterpreter::invokeMember(const MemberExpr& member, unsigned kinds, std::span<Value> arguments) {
+  const platform::ObjectRef object = objectOf(member);
+  return platform::invoke(object, member.member, kinds, arguments);
+}
+
+// Copies: by-reference parameters of objects see the values, the page's variables stay as they are.
+std::vector<Value> PageInterpreter::evaluateArguments(const ArgumentList& arguments) {
+  std::vector<Value> values;
+  values.reserve(arguments.count);
+  for (const Expr* argument : arguments) {
+    values.push_back(argument != nullptr ? evaluate(*argument) : Value(platform::MissingArgument{}));
+  }
+  return values;
+}
+
+void PageInterpreter::assign(const Expr& target, Value value, bool byReference) {
+  if (byReference) platform::toObjectRef(value);  // Set takes objects only
+  const unsigned putKind = byReference ? platform::kPutRef : platform::kPut;
+  switch (target.kind) {
+    case ExprKind::Name: assignableSlot(as<NameExpr>(target)) = std::move(value); return;
+    case ExprKind::Member: {
+      const auto& member = as<MemberExpr>(target);
+      platform::invoke(objectOf(member), member.member, putKind, platform::Args(&value, 1));
+      return;
+    }
+    case ExprKind::Call: {
+      const auto& call = as<CallExpr>(target);
+      std::vector<Value> arguments = evaluateArguments(call.arguments);
+      if (call.callee->kind == ExprKind::Member) {
+        const auto& member = as<MemberExpr>(*call.callee);
+        const platform::ObjectRef object = objectOf(member);
+        arguments.push_back(std::move(value));
+        platform::invoke(object, member.member, putKind, arguments);
+        return;
+      }
+      if (call.callee->kind == ExprKind::Name) {
+        Value& slot = assignableSlot(as<NameExpr>(*call.callee));
+        if (slot.type() == ValueType::Array) {
+          platform::ValueArray& array = platform::ownArray(slot);
+          array.elements[array.offsetOf(subscripts(arguments))] = std::move(value);
+          return;
+        }
+        if (slot.type() == ValueType::Object) {
+          arguments.push_back(std::move(value));
+          platform::invoke(slot.object(), kDefaultMember, putKind, arguments);
+          return;
+        }
+      }
+      platform::raiseTypeMismatch();
+    }
+    default: break;
+  }
+  throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kIllegalAssignment,
+                                  "Illegal assignment");
+}
+
+Value& PageInterpreter::assignableSlot(const NameExpr& name) {
+  Frame& frame = *frames_.back();
+  if (isOwnResult(name.name)) return frame.result;
+  Variable* variable = findVariable(name.name);
+  // A procedure's name is no variable: assigning to it is as illegal as assigning to a constant.
+  const bool procedure = variable == nullptr && program_.procedures.contains(name.name);
+  if (variable == nullptr && !procedure) {
+    if (program_.optionExplicit) raiseUndefined(name.name);
+    variable = &frame.variables[name.name];
+  }
+  if (procedure || variable->constant) {
+    throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kIllegalAssignment,
+                                    "Illegal assignment: '" + std::string(name.name) + "'");
+  }
+  return variable->slot();
+}
+
+PageInterpreter::Variable* PageInterpreter::findVariable(std::string_view name) {
+  Frame& frame = *frames_.back();
+  if (frame.procedure != nullptr) {
+    if (const auto found = frame.variables.find(name); found != frame.variables.end()) return &found->second;
+  }
+  if (const auto found = globals_.variables.find(name); found != globals_.variables.end()) return &found->second;
+  return nullptr;
+}
+
+bool PageInterpreter::isOwnResult(std::string_view name) const {
+  const Procedure* procedure = frames_.back()->procedure;
+  return procedure != nullptr && procedure->isFunction && procedure->name == name;
+}
+
+void PageInterpreter::raiseUndefined(std::string_view name) const {
+  throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kVariableUndefined,
+                                  "Variable is undefined: '" + std::string(name) + "'");
+}
+
+}  // namespace tavrin::host

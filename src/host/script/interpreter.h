@@ -1,0 +1,106 @@
+#pragma once
+// Running a parsed page against the page host objects.
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/script/builtins/builtins.h"
+#include "host/script/err_object.h"
+#include "host/script/script_error.h"
+#include "host/script/stack_budget.h"
+#include "host/script/syntax.h"
+#include "platform/pagehost/page.h"
+
+namespace tavrin::host {
+
+// Sub and Function calls nest up to this depth; deeper, "Out of stack space".
+inline constexpr std::size_t kMaxCallDepth = 1000;
+
+struct PageRunOptions {
+  std::optional<platform::DateValue> now;  // a fixed clock; otherwise the local time
+  // Past it the page ends (PageAbort, ScriptTimeout) whatever its error handling says.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+};
+
+// Runs one page once; the program may be shared by interpreters on other threads.
+class PageInterpreter {
+ public:
+  // `Response`, `Request`, `Server`, `ScriptingContext` and `Err` are variables from the start.
+  PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options = {});
+
+  // Runs the page; the first error that no On Error Resume Next traps stops it and is returned.
+  // PageAbort passes through, whatever the page's error handling says.
+  std::optional<PageFailure> run();
+
+ private:
+  struct Variable {
+    platform::Value value;
+    platform::Value* reference = nullptr;  // a ByRef parameter: the caller's variable
+    bool constant = false;
+    platform::Value& slot() { return reference != nullptr ? *reference : value; }
+  };
+
+  struct Frame {
+    const Procedure* procedure = nullptr;  // null for the page itself
+    std::unordered_map<std::string_view, Variable> variables;
+    platform::Value result;  // a Function's return value
+    bool resumeNext = false;
+  };
+
+  enum class Flow { Normal, ExitFor, ExitDo, ExitProcedure };
+
+  // Statements (page_interpreter.cpp).
+  Flow executeBlock(Block block);
+  Flow execute(const Stmt& statement);
+  Flow executeIf(const IfStmt& statement);
+  Flow executeSelect(const SelectStmt& statement);
+  Flow executeFor(const ForStmt& statement);
+  Flow executeForEach(const ForEachStmt& statement);
+  Flow executeLoop(const LoopStmt& statement);
+  Flow executeWith(const WithStmt& statement);
+  void executeReDim(const ReDimStmt& statement);
+  void declare(Frame& frame, const Declaration* declarations);
+  platform::Value callProcedure(const Procedure& procedure, const ArgumentList& arguments);
+  void checkStack() const;
+  void checkDeadline();
+
+  // Expressions and assignments (page_expressions.cpp).
+  platform::Value evaluate(const Expr& expression);
+  platform::Value evaluateBinary(const BinaryExpr& binary);
+  platform::Value evaluateName(const NameExpr& name);
+  platform::Value evaluateCall(const CallExpr& call, unsigned memberKinds);
+  platform::Value callStatement(const Expr& call);
+  platform::Value applyArguments(platform::Value target, std::span<platform::Value> arguments);
+  platform::Value invokeMember(const MemberExpr& member, unsigned kinds, std::span<platform::Value> arguments);
+  platform::ObjectRef objectOf(const MemberExpr& member);
+  std::vector<platform::Value> evaluateArguments(const ArgumentList& arguments);
+  void assign(const Expr& target, platform::Value value, bool byReference);
+  platform::Value& assignableSlot(const NameExpr& name);
+  Variable* findVariable(std::string_view name);
+  bool isOwnResult(std::string_view name) const;
+  [[noreturn]] void raiseUndefined(std::string_view name) const;
+
+  const PageProgram& program_;
+  platform::Response& response_;
+  std::shared_ptr<ErrObject> err_;
+  BuiltinContext builtins_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::uint32_t sinceClockRead_ = 0;
+  StackBudget stack_;
+  Frame globals_;
+  std::vector<Frame*> frames_;  // the page, then each procedure being called
+  std::vector<platform::Value> withObjects_;
+};
+
+// Runs the page, then ends it (OnEndPage of every object the server created),
+// also after an error. The first failure is returned; Response.End is no failure.
+std::optional<PageFailure> servePage(const PageProgram& program, const platform::Page& page,
+                                     const PageRunOptions& options = {});
+
+}  // namespace tavrin::host

@@ -1,0 +1,48 @@
+#pragma once
+// Errors of the page script itself: syntax errors found before the page runs,
+// and the failure that stopped a running page.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/automation/error.h"
+
+namespace tavrin::host {
+
+// Source name of errors raised by the page script or the host itself.
+inline constexpr const char* kScriptSource = "Page script";
+
+namespace scripterr {
+inline constexpr std::uint32_t kInvalidArgument = platform::errnum::kInvalidProcedureCall;
+inline constexpr std::uint32_t kSyntax = 0x800A03EA;
+inline constexpr std::uint32_t kUnterminatedString = 0x800A0409;
+inline constexpr std::uint32_t kNameRedefined = 0x800A0411;
+inline constexpr std::uint32_t kUnexpected = 0x80004005;
+}  // namespace scripterr
+
+// A fault in the page text; thrown while the page is read, before anything runs.
+struct SyntaxError {
+  std::size_t line;  // 1-based, within `file`
+  std::string description;
+  std::uint32_t number = scripterr::kSyntax;
+  std::uint32_t file = 0;  // index into PageProgram::files
+
+  platform::AutomationError toAutomationError() const { return {kScriptSource, number, description}; }
+};
+
+// A construct of the page language that this host does not run: an error
+// before the page runs, rather than a misleading complaint about what follows it.
+inline SyntaxError notSupported(std::size_t line, const std::string& construct) {
+  return {line, "not supported by this page host: " + construct};
+}
+
+// The error that stopped a page and the line on which the failing statement starts.
+struct PageFailure {
+  platform::AutomationError error;
+  std::size_t line;
+  std::uint32_t file = 0;  // index into PageProgram::files
+};
+
+}  // namespace tavrin::host

@@ -1,7 +1,0 @@
-#include "host/version.h"
-
-namespace tavrin::host {
-
-const char* versionText() { return "tavrin-popup " TAVRIN_VERSION; }
-
-}  // namespace tavrin::host

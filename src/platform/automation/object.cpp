@@ -1,0 +1,85 @@
+#include "platform/automation/object.h"
+
+#include <bit>
+#include <new>
+
+#include "platform/automation/error.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/fnv1a.h"
+
+namespace tavrin::platform {
+namespace {
+
+std::size_t caseFoldedHash(std::string_view name) noexcept {
+  Fnv1a hash;
+  for (char c : name) hash.add(lowerAscii(c));
+  return hash.value();
+}
+
+MemberKind chooseKind(unsigned requested, unsigned offered) {
+  for (MemberKind kind : {kCall, kGet, kPut, kPutRef}) {
+    if ((requested & kind) && (offered & kind)) return kind;
+  }
+  raiseNotSupported();
+}
+
+}  // namespace
+
+DispatchTable::DispatchTable(std::initializer_list<MemberBinding> members) : members_(members) { index(); }
+
+DispatchTable::DispatchTable(std::vector<MemberBinding> members) : members_(std::move(members)) { index(); }
+
+void DispatchTable::index() {
+  const std::size_t capacity = std::bit_ceil(members_.size() * 2 + 1);
+  buckets_.assign(capacity, 0);
+  mask_ = capacity - 1;
+  for (std::size_t slot = 0; slot < members_.size(); ++slot) {
+    std::size_t bucket = caseFoldedHash(members_[slot].name) & mask_;
+    while (buckets_[bucket] != 0) bucket = (bucket + 1) & mask_;
+    buckets_[bucket] = static_cast<std::int32_t>(slot + 1);
+  }
+}
+
+const MemberBinding* DispatchTable::find(std::string_view name) const noexcept {
+  std::size_t bucket = caseFoldedHash(name) & mask_;
+  while (const std::int32_t entry = buckets_[bucket]) {
+    const MemberBinding& member = members_[static_cast<std::size_t>(entry - 1)];
+    if (equalsIgnoringCase(member.name, name)) return &member;
+    bucket = (bucket + 1) & mask_;
+  }
+  return nullptr;
+}
+
+Value Object::invoke(std::string_view name, unsigned kinds, Args args) {
+  const MemberBinding* member = members().find(name);
+  if (member == nullptr) raiseNotSupported();
+  try {
+    return member->handler(*this, chooseKind(kinds, member->kinds), args);
+  } catch (const std::bad_alloc&) {
+    // Exhausted memory crosses the boundary as the error pages know, not as a C++ exception.
+    raiseOutOfMemory();
+  }
+}
+
+std::vector<Value> Object::enumerate() const {
+  throw AutomationError(errsource::kRuntime, errnum::kNotCollection, "Object not a collection");
+}
+
+Value invoke(const ObjectRef& target, std::string_view name, unsigned kinds, Args args) {
+  if (!target) raiseObjectRequired();
+  return target->invoke(name, kinds, args);
+}
+
+void expectArgCount(Args args, std::size_t min, std::size_t max) {
+  if (args.size() < min || args.size() > max) raiseWrongArguments();
+  for (std::size_t i = 0; i < min; ++i) {
+    if (args[i].isMissing()) raiseWrongArguments();
+  }
+}
+
+const Value& optionalArg(Args args, std::size_t index) {
+  static const Value missing{MissingArgument{}};
+  return index < args.size() ? args[index] : missing;
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,16 @@
+#include "platform/pagehost/output_sink.h"
+
+#include "platform/automation/page_abort.h"
+
+namespace tavrin::platform {
+
+void LimitedSink::write(std::string_view text) {
+  if (exceeded_ || text.size() > limit_ - written_) {
+    exceeded_ = true;
+    throw PageAbort(PageAbort::Reason::OutputLimit, "page output exceeds " + std::to_string(limit_) + " bytes");
+  }
+  written_ += text.size();
+  target_.write(text);
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,23 @@
+#include "platform/pagehost/page.h"
+
+namespace tavrin::platform {
+
+Page makePage(OutputSink& sink, SiteLocation site, std::map<std::string, std::string> serverVariables) {
+  RequestData request;
+  request.serverVariables = std::move(serverVariables);
+  return makePageForRequest(sink, std::move(site), std::move(request));
+}
+
+Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request) {
+  Page page;
+  page.response = std::make_shared<Response>(sink);
+  page.request = std::make_shared<Request>(std::move(request));
+  page.server = std::make_shared<Server>(std::move(site));
+  page.context = std::make_shared<ScriptingContext>(page.response, page.request, page.server);
+  // The server only observes the context: the context owns the server.
+  page.server->setContext(page.context);
+  page.diagnostics = std::make_shared<PageDiagnostics>();
+  return page;
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,188 @@
+// Operators and coercions of the script language, and its built-in functions by family.
+#include "support/page_run.h"
+
+namespace tavrin::host::testing {
+namespace {
+
+TEST(PageExpressions, ArithmeticAndItsCoercions) {
+  expectPages({
+      {"text and number add as numbers", "<%= \"1\" + 2 %>", "3"},
+      {"two texts join", "<%= \"1\" + \"2\" %>", "12"},
+      {"ampersand joins anything", "<%= \"a\" & 1 & True & Empty & 2.5 %>", "a1True2.5"},
+      {"precedence", "<%= 1 + 2 * 3 ^ 2 - 8 / 4 %>", "17"},
+      {"power binds tighter than negation", "<%= -2 ^ 2 %>", "-4"},
+      {"parentheses", "<%= (1 + 2) * 3 %>", "9"},
+      {"integer division and Mod", "<%= 7 \\ 2 & \" \" & 7 Mod 3 & \" \" & -7 \\ 2 & \" \" & 7.6 \\ 2 %>", "3 1 -3 4"},
+      {"division gives a double", "<%= 1 / 4 %>", "0.25"},
+      {"fifteen significant digits", "<%= 1 / 3 %>", "0.333333333333333"},
+      {"16-bit overflow widens", "<%= 32767 + 1 %>", "32768"},
+      {"32-bit overflow widens", "<%= 2147483647 + 1 %>", "2147483648"},
+      {"empty counts as 0", "<%= x + 1 %>", "1"},
+      {"truth values are -1 and 0", "<%= True + True %>", "-2"},
+      {"hexadecimal literals", "<%= &H10 & \" \" & &HFFFF & \" \" & &H8000& %>", "16 -1 32768"},
+      {"Null spreads", "<%= IsNull(Null + 1) & IsNull(Null & Null) & (Null & \"a\") %>", "TrueTruea"},
+      {"unary minus of a variable", "<% x = 5 %><%= -x %>", "-5"},
+      {"division by zero", "<%= 1 / 0 %>", "error 800a000b Division by zero"},
+      {"a quotient too large", "<%= 1E308 / 0.1 %>", "error 800a0006 Overflow"},
+      {"a literal too large", "<%= 1E999 %>", "error 800a03ea Overflow in the number 1E999"},
+      {"Mod by zero", "<%= 1 Mod 0 %>", "error 800a000b Division by zero"},
+      {"text that is no number", "<%= \"a\" + 1 %>", "error 800a000d Type mismatch"},
+      {"an object in arithmetic", "<%= Response + 1 %>", "error 800a000d Type mismatch"},
+  });
+}
+
+TEST(PageExpressions, ComparisonAndLogic) {
+  expectPages({
+      {"numbers", "<%= (1 < 2) & (2 <= 2) & (3 > 4) & (3 >= 4) & (1 = 1) & (1 <> 1) %>", "TrueTrueFalseFalseTrueFalse"},
+      {"texts compare by bytes", "<%= (\"a\" < \"b\") & (\"B\" < \"a\") & (\"ab\" = \"ab\") %>", "TrueTrueTrue"},
+      {"text variable and number literal compare as numbers", "<% v = \"10\" %><%= (v = 10) & (v > 9) %>", "TrueTrue"},
+      {"number variable and text literal compare as texts", "<% n = 10 %><%= (n = \"10\") & (n < \"9\") %>",
+       "TrueTrue"},
+      {"number variable against text variable: the number is less", "<% n = 10 : t = \"1\" %><%= n < t %>", "True"},
+      {"empty equals zero and the empty text", "<%= (x = 0) & (x = \"\") %>", "TrueTrue"},
+      {"Null compares to Null", "<%= IsNull(1 = Null) %>", "True"},
+      {"And Or Not Xor on truth values", "<%= (True And False) & (True Or False) & (Not True) & (True Xor True) %>",
+       "FalseTrueFalseFalse"},
+      {"Not binds looser than comparison", "<%= Not 1 = 2 %>", "True"},
+      {"bitwise on numbers", "<%= (12 And 10) & \" \" & (12 Or 3) & \" \" & (Not 0) %>", "8 15 -1"},
+      {"False And Null is False", "<%= False And Null %>", "False"},
+      {"Is compares objects",
+       "<% Set a = Response : Set b = Request %><%= (a Is Response) & (a Is b) & "
+       "(Nothing Is Nothing) %>",
+       "TrueFalseTrue"},
+      {"Is needs objects", "<%= 1 Is 1 %>", "error 800a01a8 Object required"},
+  });
+}
+
+TEST(PageExpressions, TextBuiltins) {
+  expectPages({
+      {"Len counts characters", "<%= Len(\"h\xC3\xA9llo\") & Len(\"\") & Len(123) %>", "503"},
+      {"Left Right Mid",
+       "<%= Left(\"abcdef\", 2) & \"|\" & Right(\"abcdef\", 2) & \"|\" & Mid(\"abcdef\", 2, 3) & "
+       "\"|\" & Mid(\"abcdef\", 5) & \"|\" & Left(\"ab\", 9) %>",
+       "ab|ef|bcd|ef|ab"},
+      {"by characters, not bytes", "<%= Mid(\"\xC3\xA9t\xC3\xA9\", 2, 1) & Right(\"caf\xC3\xA9\", 1) %>", "t\xC3\xA9"},
+      {"InStr",
+       "<%= InStr(\"abcabc\", \"c\") & InStr(4, \"abcabc\", \"c\") & InStr(\"abc\", \"x\") & "
+       "InStr(1, \"ABC\", \"b\", vbTextCompare) & InStr(1, \"ABC\", \"b\", vbBinaryCompare) %>",
+       "36020"},
+      {"InStrRev", "<%= InStrRev(\"a/b/c\", \"/\") & InStrRev(\"a/b/c\", \"/\", 3) %>", "42"},
+      {"case and trimming",
+       "<%= LCase(\"AbC\") & UCase(\"aBc\") & \"[\" & Trim(\"  x  \") & \"][\" & LTrim(\" x \") & "
+       "\"][\" & RTrim(\" x \") & \"]\" %>",
+       "abcABC[x][x ][ x]"},
+      {"Replace",
+       "<%= Replace(\"a-b-c\", \"-\", \"+\") & \" \" & Replace(\"aXbxc\", \"x\", \"\", 1, -1, 1) & \" \" & "
+       "Replace(\"a-b-c\", \"-\", \"+\", 1, 1) %>",
+       "a+b+c abc a+b-c"},
+      {"String Space Asc Chr",
+       "<%= String(3, \"ab\") & \"|\" & Space(2) & \"|\" & Asc(\"A\") & Asc(\"\xE2\x82\xAC\") & "
+       "Chr(72) %>",
+       "aaa|  |658364H"},
+      {"constants", "<%= Len(vbCrLf & vbCr & vbLf & vbTab & vbNewLine) %>", "7"},
+      {"Null in, Null out", "<%= IsNull(Left(Null, 1)) & IsNull(Len(Null)) & IsNull(LCase(Null)) %>", "TrueTrueTrue"},
+      {"negative length", "<%= Left(\"a\", -1) %>",
+       "error 800a0005 Invalid procedure call or argument: 'Left' @/default.asp:1"},
+      {"Asc of the empty text", "<%= Asc(\"\") %>", "error 800a0005 Invalid procedure call or argument: 'Asc'"},
+      {"wrong argument count", "<%= Len(\"a\", 2) %>",
+       "error 800a01c2 Wrong number of arguments or invalid property assignment: 'Len'"},
+  });
+}
+
+TEST(PageExpressions, ArrayBuiltins) {
+  expectPages({
+      {"Split and Join", "<% a = Split(\"en,fr,de\", \",\") %><%= UBound(a) & LBound(a) & a(1) & Join(a, \"/\") %>",
+       "20fren/fr/de"},
+      {"Split with a limit", "<%= Join(Split(\"a b c\", \" \", 2), \"|\") %>", "a|b c"},
+      {"Split of the empty text", "<%= UBound(Split(\"\", \",\")) %>", "-1"},
+      {"Array and IsArray", "<% a = Array() %><%= UBound(a) & IsArray(a) & IsArray(1) %>", "-1TrueFalse"},
+      {"UBound of a non-array", "<%= UBound(1) %>", "error 800a000d Type mismatch"},
+      {"UBound of a missing dimension", "<%= UBound(Array(1), 2) %>", "error 800a0009 Subscript out of range"},
+  });
+}
+
+TEST(PageExpressions, ConversionAndKindBuiltins) {
+  expectPages({
+      {"CStr CInt CLng CDbl CBool",
+       "<%= CStr(12) & \"|\" & CInt(\"2.5\") & \"|\" & CInt(3.5) & \"|\" & "
+       "CLng(\"70000\") & \"|\" & CDbl(\"1.25\") & \"|\" & CBool(\"true\") & CBool(0) %>",
+       "12|2|4|70000|1.25|TrueFalse"},
+      {"CInt overflow", "<%= CInt(40000) %>", "error 800a0006 Overflow"},
+      {"IsEmpty IsNull IsNumeric IsObject",
+       "<% Set o = Response %><%= IsEmpty(x) & IsNull(Null) & IsNumeric(\"12.5\") & IsNumeric(\"a\") & "
+       "IsObject(o) & IsObject(1) %>",
+       "TrueTrueTrueFalseTrueFalse"},
+      {"Int Fix Abs", "<%= Int(-2.5) & \" \" & Fix(-2.5) & \" \" & Int(2.7) & \" \" & Abs(-3) & \" \" & Abs(-1.5) %>",
+       "-3 -2 2 3 1.5"},
+      {"FormatNumber uses . and ,",
+       "<%= FormatNumber(1234567.891) & \" \" & FormatNumber(0.5, 0) & \" \" & "
+       "FormatNumber(-1234.5, 1) & \" \" & FormatNumber(1234.5, 2, -1, 0, 0) %>",
+       "1,234,567.89 0 -1,234.5 1234.50"},
+      {"FormatNumber leading zero and parentheses",
+       "<%= FormatNumber(0.25, 2, 0) & \" \" & FormatNumber(-3, 0, -1, -1) %>", ".25 (3)"},
+      {"Null in CStr", "<%= CStr(Null) %>", "error 800a005e Invalid use of Null"},
+  });
+}
+
+TEST(PageExpressions, DateBuiltinsReadThePageClock) {
+  expectPages({
+      {"Now, Date and Time", "<%= Now & \"|\" & Date & \"|\" & Time %>", "12/22/2026 9:05:07 AM|12/22/2026|9:05:07 AM"},
+      {"parts",
+       "<%= Year(Now) & \"-\" & Month(Now) & \"-\" & Day(Now) & \" \" & Hour(Now) & \":\" & Minute(Now) & "
+       "\":\" & Second(Now) %>",
+       "2026-12-22 9:5:7"},
+      {"date arithmetic", "<%= Day(Date + 10) & \" \" & Month(Date + 10) & \" \" & Year(Date + 10) %>", "1 1 2027"},
+      {"ISO text", "<%= Year(\"1999-03-04\") & Month(\"1999-03-04T10:11:12\") %>", "19993"},
+      {"afternoon", "<%= Hour(Now + 0.5) & \" \" & (Now + 0.5) %>", "21 12/22/2026 9:05:07 PM"},
+  });
+}
+
+TEST(PageExpressions, ScriptingDictionary) {
+  expectPages({
+      {"Add Item Exists Count",
+       "<% Set d = Server.CreateObject(\"Scripting.Dictionary\")\nd.Add \"en\", \"English\"\n"
+       "d.Add \"fr\", \"French\" %><%= d(\"fr\") & d.Item(\"en\") & d.Exists(\"de\") & d.Count %>",
+       "FrenchEnglishFalse2"},
+      {"Keys Items and For Each in order",
+       "<% Set d = CreateObject(\"Scripting.Dictionary\")\nd(\"b\") = 2\n"
+       "d(\"a\") = 1\nFor Each k In d : Response.Write k : Next %>"
+       "<%= Join(d.Keys, \",\") & Join(d.Items, \",\") %>",
+       "bab,a2,1"},
+      {"Remove",
+       "<% Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add 1, \"x\" : d.Add 2, \"y\"\nd.Remove 1 %>"
+       "<%= d.Count & d(2) %>",
+       "1y"},
+      {"text compare mode",
+       "<% Set d = CreateObject(\"Scripting.Dictionary\")\nd.CompareMode = vbTextCompare\n"
+       "d.Add \"Key\", 1 %><%= d.Exists(\"KEY\") %>",
+       "True"},
+      {"a key added twice", "<% Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add \"k\", 1\nd.Add \"k\", 2 %>",
+       "error 800a01c9 This key is already associated with an element of this collection @/default.asp:3"},
+      {"removing a missing key", "<% Set d = CreateObject(\"Scripting.Dictionary\")\nd.Remove \"k\" %>",
+       "error 800a802b Element not found"},
+  });
+}
+
+}  // namespace
+}  // namespace tavrin::host::testing
+
+namespace tavrin::host::testing {
+namespace {
+
+TEST(PageExpressions, RequestCollections) {
+  platform::RequestData request;
+  request.queryString = "lang=fr&tag=a&tag=b&empty=";
+  request.form = "lang=de&name=Ann";
+  request.headers = {{"Cookie", "theme=dark"}, {"Accept-Language", "fr-BE"}};
+  const PageOutcome outcome = servePageText(
+      "<% Set q = Request.QueryString %><%= q.Count & \"|\" & q(\"TAG\") & \"|\" & q(1) & \"|\" & q.Key(2) & \"|\" & "
+      "IsEmpty(q(\"none\")) & IsEmpty(q(\"empty\")) & \"|\" & Request(\"lang\") & Request(\"name\") & "
+      "Request(\"theme\") & \"|\" & Request.Form.Count & \"|\" & Request.ServerVariables(\"HTTP_ACCEPT_LANGUAGE\") & "
+      "\"|\" & Request.ServerVariables(\"NONE\") & \"|\" & Request.ServerVariables(\"QUERY_STRING\") %>",
+      {}, request);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.output, "3|a, b|fr|tag|TrueFalse|frAnndark|2|fr-BE||lang=fr&tag=a&tag=b&empty=");
+}
+
+}  // namespace
+}  // namespace tavrin::host::testing
