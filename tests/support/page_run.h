@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/script/interpreter.h"
-#include "host/script/program_parser.h"
+#include "host/pagerun/page_run.h"
 #include "platform/automation/date_serial.h"
 
 namespace tavrin::host::testing {
@@ -23,11 +22,11 @@ struct PageOutcome {
 // Every page is served at this fixed time, so dates are predictable.
 inline platform::DateValue fixedNow() { return *platform::parseIsoDate("2026-12-22T09:05:07"); }
 
-inline std::string describeFailure(const platform::AutomationError& error, std::string_view file, std::size_t line) {
+inline std::string describeFailure(const PageError& failure) {
   char number[16];
-  std::snprintf(number, sizeof number, "%08x", static_cast<unsigned>(error.number()));
-  return std::string("error ") + number + " " + error.description() + " @" + std::string(file) + ":" +
-         std::to_string(line);
+  std::snprintf(number, sizeof number, "%08x", static_cast<unsigned>(failure.error.number()));
+  return std::string("error ") + number + " " + failure.error.description() + " @" + failure.url + ":" +
+         std::to_string(failure.line);
 }
 
 inline PageOutcome servePageText(std::string_view text, const PageLocation& location = {},
@@ -36,13 +35,9 @@ inline PageOutcome servePageText(std::string_view text, const PageLocation& loca
   const platform::Page page =
       platform::makePageForRequest(sink, {location.documentRoot, location.virtualPath}, std::move(request));
   const PageParseResult parsed = parsePage(text, location);
-  if (!parsed) {
-    const std::string file = parsed.program.files.empty() ? "?" : parsed.program.files[parsed.error->file].virtualPath;
-    return {"", describeFailure(parsed.error->toAutomationError(), file, parsed.error->line)};
-  }
-  const std::optional<PageFailure> failure = servePage(parsed.program, page, {fixedNow(), std::nullopt});
+  const std::optional<PageError> failure = runPage(parsed, page, {fixedNow(), std::nullopt});
   if (!failure) return {sink.text(), ""};
-  return {sink.text(), describeFailure(failure->error, parsed.program.files[failure->file].virtualPath, failure->line)};
+  return {sink.text(), describeFailure(*failure)};
 }
 
 // A page's case: its text and what it must write (or the start of the error it must stop with).

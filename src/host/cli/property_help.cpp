@@ -9,8 +9,7 @@ namespace tavrin::host {
 std::string propertyHelp(const std::string& library) {
   const ComponentLoad component = loadComponentLibrary(library);
   if (!component) {
-    return "properties: not listed, since the component library " + component.library +
-           " could not be loaded: " + component.failure + "\n";
+    return "properties: not listed, since " + unavailableComponent(component) + "\n";
   }
   constexpr std::size_t kNameColumn = 29;
   std::string help = "properties (--set NAME=VALUE, any letter case):\n";

@@ -15,14 +15,12 @@
 #include "host/cli/site_options.h"
 #include "host/pagerun/component_loader.h"
 #include "host/pagerun/diagnostics_report.h"
-#include "host/pagerun/error_report.h"
 #include "host/pagerun/head_first_sink.h"
 #include "host/pagerun/host_errors.h"
 #include "host/pagerun/input_file.h"
 #include "host/pagerun/output_target.h"
+#include "host/pagerun/page_run.h"
 #include "host/pagerun/site_page.h"
-#include "host/script/interpreter.h"
-#include "host/script/program_parser.h"
 #include "platform/automation/page_abort.h"
 #include "platform/xml/document_cache.h"
 
@@ -36,14 +34,13 @@ struct RunArguments {
   std::uint64_t maxOutput = kDefaultMaxOutput;
 };
 
-void reportFailure(const platform::AutomationError& error, const std::string& location,
-                   const ComponentLoad& component) {
-  if (!component && error.number() == platform::errnum::kInvalidClassString) {
-    std::fprintf(stderr,
-                 "tavrin-popup run: note: the component library %s could not be loaded (%s), so %s is unknown\n",
-                 component.library.c_str(), component.failure.c_str(), kComponentProgId);
+// The page's error report, after a note when the failure is the component's absence.
+void reportFailure(const PageError& failure, const ComponentLoad& component) {
+  if (!component && failure.error.number() == platform::errnum::kInvalidClassString) {
+    std::fprintf(stderr, "tavrin-popup run: note: %s; pages cannot create %s\n",
+                 unavailableComponent(component).c_str(), kComponentProgId);
   }
-  std::fputs(formatErrorReport(error, location).c_str(), stderr);
+  std::fputs(failure.report().c_str(), stderr);
 }
 
 // A page is served from its own site: with no --root, the page's folder is the
@@ -59,46 +56,35 @@ void takeDefaultsFromThePage(RunArguments& arguments, bool urlGiven) {
   arguments.site.url = "/" + (inside ? below.generic_string() : page.filename().string());
 }
 
-// The virtual path by which error reports name a file of the page.
-const std::string& fileName(const PageProgram& program, std::uint32_t file) {
-  return program.files.at(file).virtualPath;
-}
-
-int runPage(const RunArguments& arguments) {
+int runCommand(const RunArguments& arguments) {
   // One page per process: a cached copy of its menu would only cost memory.
   platform::xml::setDocumentCacheLimit(0);
-  const PageParseResult page =
+  const PageParseResult parsed =
       parsePage(readInputFile(arguments.page), sitePageLocation(arguments.site, arguments.page));
-  if (!page) {
-    std::fputs(formatErrorReport(page.error->toAutomationError(),
-                                 pageLocation(fileName(page.program, page.error->file), page.error->line))
-                   .c_str(),
-               stderr);
-    return exitcode::kPageError;
-  }
   // A page that does not create the component runs without it; see reportFailure.
-  const ComponentLoad component = loadComponentLibrary(arguments.site.componentLibrary);
+  const ComponentLoad component = parsed ? loadComponentLibrary(arguments.site.componentLibrary) : ComponentLoad{};
 
   OutputTarget output("", arguments.maxOutput);
   // With --include-headers the body waits, within the output limit, until the page has fixed its head.
   HeadFirstSink headFirst(output.sink());
   platform::LimitedSink limitedHeadFirst(headFirst, arguments.maxOutput);
   platform::OutputSink& sink = arguments.request.includeHeaders ? limitedHeadFirst : output.sink();
-  const platform::Page sitePage = makeSitePage(arguments.site, sink, requestData(arguments.request));
-  std::optional<PageFailure> failure;
+  const platform::Page page = makeSitePage(arguments.site, sink, requestData(arguments.request));
+  std::optional<PageError> failure;
   try {
-    const platform::DiagnosticsScope diagnostics(*sitePage.diagnostics);
-    failure = servePage(page.program, sitePage, {arguments.request.now, std::nullopt});
+    failure = runPage(parsed, page, {arguments.request.now, std::nullopt});
   } catch (const platform::PageAbort&) {
     output.keepWhatWentOut();
     throw;
   }
+  if (!parsed) {
+    std::fputs(failure->report().c_str(), stderr);
+    return exitcode::kPageError;
+  }
   // What the page wrote before its error is part of the response.
   output.finish();
-  if (failure) {
-    reportFailure(failure->error, pageLocation(fileName(page.program, failure->file), failure->line), component);
-  }
-  printDiagnostics(*sitePage.diagnostics, "tavrin-popup run", failure.has_value());
+  if (failure) reportFailure(*failure, component);
+  printDiagnostics(*page.diagnostics, "tavrin-popup run", failure.has_value());
   if (failure) return exitcode::kPageError;
   return exitcode::kOk;
 }
@@ -121,7 +107,7 @@ void declareRunCommand(CLI::App& program, const char* name, int& exitStatus) {
     if (userAgent->count() == 0) {
       if (const auto header = headerValue(arguments->request, "User-Agent")) arguments->site.userAgent = *header;
     }
-    exitStatus = runPage(*arguments);
+    exitStatus = runCommand(*arguments);
   });
 }
 

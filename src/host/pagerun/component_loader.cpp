@@ -80,10 +80,13 @@ ComponentLoad loadComponentLibrary(const std::string& library) {
   return loads.emplace(library, loadAndRegister(library)).first->second;
 }
 
+std::string unavailableComponent(const ComponentLoad& load) {
+  return "the component library " + load.library + " could not be loaded: " + load.failure;
+}
+
 void requireComponentLibrary(const std::string& library) {
   const ComponentLoad component = loadComponentLibrary(library);
-  if (!component)
-    throw HostError("the component library " + component.library + " could not be loaded: " + component.failure);
+  if (!component) throw HostError(unavailableComponent(component));
 }
 
 }  // namespace tavrin::host

@@ -14,6 +14,9 @@ struct ComponentLoad {
   explicit operator bool() const { return failure.empty(); }
 };
 
+// "the component library <path> could not be loaded: <why>", for a load that failed.
+std::string unavailableComponent(const ComponentLoad& load);
+
 // Loads `library` (empty: the one installed beside the host) and calls its
 // DllRegisterServer, so that its class is created through its own
 // DllGetClassObject. The library stays loaded for the life of the process;

@@ -8,7 +8,6 @@
 #include "platform/automation/date_serial.h"
 #include "platform/automation/page_abort.h"
 #include "platform/automation/value_array.h"
-#include "platform/pagehost/page_ending.h"
 
 namespace tavrin::host {
 namespace {
@@ -310,21 +309,6 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
   } pop{frames_};
   executeBlock(procedure.body);
   return std::move(frame.result);
-}
-
-std::optional<PageFailure> servePage(const PageProgram& program, const platform::Page& page,
-                                     const PageRunOptions& options) {
-  std::optional<PageFailure> failure;
-  const std::optional<platform::AutomationError> ending = platform::runThenEndPage(page, [&] {
-    try {
-      failure = PageInterpreter(program, page, options).run();
-    } catch (const platform::PageAbort& end) {
-      if (end.reason() != platform::PageAbort::Reason::End) throw;
-    }
-  });
-  if (ending && !failure) failure = PageFailure{*ending, program.lastLine, 0};
-  page.response->sendHead();
-  return failure;
 }
 
 }  // namespace tavrin::host

@@ -98,9 +98,4 @@ class PageInterpreter {
   std::vector<platform::Value> withObjects_;
 };
 
-// Runs the page, then ends it (OnEndPage of every object the server created),
-// also after an error. The first failure is returned; Response.End is no failure.
-std::optional<PageFailure> servePage(const PageProgram& program, const platform::Page& page,
-                                     const PageRunOptions& options = {});
-
 }  // namespace tavrin::host

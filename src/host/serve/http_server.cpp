@@ -89,8 +89,8 @@ int runServer(const ServeOptions& options) {
   const ComponentLoad component = loadComponentLibrary(options.componentLibrary);
   LogStream errors(stderr, false);
   if (!component) {
-    errors.write("tavrin-popup serve: note: the component library " + component.library + " could not be loaded (" +
-                 component.failure + "), so pages cannot create " + kComponentProgId + "\n");
+    errors.write("tavrin-popup serve: note: " + unavailableComponent(component) + "; pages cannot create " +
+                 kComponentProgId + "\n");
   }
   const std::unique_ptr<LogStream> accessLog = openAccessLog(options.accessLog);
 

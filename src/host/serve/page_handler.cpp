@@ -5,8 +5,7 @@
 #include <optional>
 
 #include "host/pagerun/diagnostics_report.h"
-#include "host/pagerun/error_report.h"
-#include "host/script/interpreter.h"
+#include "host/pagerun/page_run.h"
 #include "platform/automation/page_abort.h"
 #include "platform/automation/page_diagnostics.h"
 #include "platform/pagehost/output_sink.h"
@@ -28,44 +27,12 @@ std::string reportAsHtml(const std::string& report) {
   return html;
 }
 
-platform::AutomationError hostError(const std::string& description) {
-  return {platform::errsource::kPageHost, scripterr::kUnexpected, description};
-}
-
-// Ends the page's objects after a page was cut short; their own failures add nothing to the first one.
-void endQuietly(const platform::Page& page) {
-  try {
-    page.server->endPage();
-  } catch (const std::exception&) {
-  }
-}
-
-std::string locationOf(const PageProgram& program, std::uint32_t file, std::size_t line) {
-  return pageLocation(file < program.files.size() ? program.files[file].virtualPath : std::string(), line);
-}
-
 // Under serve the option that changes what a browser gets is serve's own.
 std::string serveHint(platform::PageDiagnostics::Topic topic) {
   if (topic == platform::PageDiagnostics::Topic::BrowserGate) {
     return "; serve --user-agent compat presents that browser to every page";
   }
   return {};
-}
-
-// Runs the page until its deadline, with its diagnostics recorded; its error report, if any.
-std::optional<std::string> runParsedPage(const PageProgram& program, const platform::Page& page,
-                                         const std::string& virtualPath,
-                                         std::chrono::steady_clock::duration scriptTimeout) {
-  try {
-    const std::optional<PageFailure> failure =
-        servePage(program, page, {std::nullopt, std::chrono::steady_clock::now() + scriptTimeout});
-    if (!failure) return std::nullopt;
-    return formatErrorReport(failure->error, locationOf(program, failure->file, failure->line));
-  } catch (const platform::PageAbort& abort) {
-    endQuietly(page);
-    if (abort.reason() == platform::PageAbort::Reason::End) return std::nullopt;
-    return formatErrorReport(hostError(abort.what()), virtualPath);
-  }
 }
 
 // A header the page added, unless it could split the response or change its framing.
@@ -108,41 +75,38 @@ void applyHead(const platform::ResponseHead& head, StringResponse& response) {
 
 }  // namespace
 
-StringResponse PageHandler::run(const std::filesystem::path& file, const std::string& virtualPath,
-                                platform::RequestData request, const std::string& requestLine) {
+StringResponse PageHandler::respond(const std::filesystem::path& file, const std::string& virtualPath,
+                                    platform::RequestData request, const std::string& requestLine) {
   platform::StringSink output;
   platform::LimitedSink limited(output, settings_.maxOutput);
   StringResponse response{http::status::ok, 11};
   response.set(http::field::content_type, "text/html; charset=utf-8");
-  std::optional<std::string> report;  // set: the page failed
+  std::optional<PageError> failure;
   std::string diagnostics;
   try {
     const PageLocation location{settings_.root.string(), virtualPath, file.string()};
     const std::shared_ptr<const ParsedPage> parsed = cache_.page(location);
-    if (!parsed->result) {
-      const SyntaxError& syntax = *parsed->result.error;
-      report =
-          formatErrorReport(syntax.toAutomationError(), locationOf(parsed->result.program, syntax.file, syntax.line));
-    } else {
-      const platform::Page page =
-          platform::makePageForRequest(limited, {settings_.root.string(), virtualPath}, std::move(request));
-      {
-        const platform::DiagnosticsScope scope(*page.diagnostics);
-        report = runParsedPage(parsed->result.program, page, virtualPath, settings_.scriptTimeout);
-      }
-      diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", report.has_value(), &serveHint);
-      if (!report) applyHead(page.response->head(), response);
+    const platform::Page page =
+        platform::makePageForRequest(limited, {settings_.root.string(), virtualPath}, std::move(request));
+    try {
+      failure =
+          runPage(parsed->result, page, {std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout});
+    } catch (const platform::PageAbort& abort) {
+      failure = hostFailure(abort.what(), virtualPath);
     }
+    diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", failure.has_value(), &serveHint);
+    if (!failure) applyHead(page.response->head(), response);
   } catch (const std::exception& error) {
     // A page that cannot be read or exhausts memory is that page's failure; the worker goes on.
-    report = formatErrorReport(hostError(error.what()), virtualPath);
+    failure = hostFailure(error.what(), virtualPath);
   }
 
   response.body() = output.text();
-  if (report) {
+  if (failure) {
+    const std::string report = failure->report();
     response.result(http::status::internal_server_error);
-    response.body() += reportAsHtml(*report);
-    errors_.write("tavrin-popup serve: " + requestLine + " (" + file.string() + ")\n" + *report + diagnostics);
+    response.body() += reportAsHtml(report);
+    errors_.write("tavrin-popup serve: " + requestLine + " (" + file.string() + ")\n" + report + diagnostics);
   } else if (!diagnostics.empty()) {
     errors_.write(diagnostics);
   }

@@ -26,8 +26,8 @@ class PageHandler {
   PageHandler(PageSettings settings, LogStream& errors) : settings_(std::move(settings)), errors_(errors) {}
 
   // Runs the page at `file` as `virtualPath`; `requestLine` names the request in the error log.
-  StringResponse run(const std::filesystem::path& file, const std::string& virtualPath, platform::RequestData request,
-                     const std::string& requestLine);
+  StringResponse respond(const std::filesystem::path& file, const std::string& virtualPath,
+                         platform::RequestData request, const std::string& requestLine);
 
  private:
   PageSettings settings_;

@@ -91,7 +91,7 @@ SiteResponse SiteRouter::respondToFile(const SiteRequest& request, const Connect
   const std::string userAgent =
       settings_.userAgent.empty() ? std::string(request[http::field::user_agent]) : settings_.userAgent;
   std::string requestLine = std::string(request.method_string()) + " " + std::string(request.target());
-  StringResponse response = pages_.run(
+  StringResponse response = pages_.respond(
       file, virtualPath, requestData(request, target, virtualPath, origin, connection, userAgent), requestLine);
   if (settings_.userAgent.empty()) response.set(http::field::vary, "User-Agent");
   return response;

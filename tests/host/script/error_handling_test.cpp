@@ -73,7 +73,7 @@ TEST(PageErrorHandling, OtherAbortsPassThroughTheHandler) {
   const platform::Page page = platform::makePage(sink, {"", "/default.asp"}, {});
   const PageParseResult parsed = parsePage("<% On Error Resume Next\nResponse.Write \"a\"\nx = 1 %>");
   ASSERT_TRUE(parsed);
-  EXPECT_THROW(servePage(parsed.program, page), platform::PageAbort);
+  EXPECT_THROW(runPage(parsed, page), platform::PageAbort);
 }
 
 TEST(PageErrorHandling, AnEndlessLoopEndsAtTheDeadlineWhateverOnErrorSays) {
@@ -84,7 +84,7 @@ TEST(PageErrorHandling, AnEndlessLoopEndsAtTheDeadlineWhateverOnErrorSays) {
   PageRunOptions options;
   options.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
   try {
-    servePage(parsed.program, page, options);
+    runPage(parsed, page, options);
     ADD_FAILURE() << "the page ran on";
   } catch (const platform::PageAbort& abort) {
     EXPECT_EQ(abort.reason(), platform::PageAbort::Reason::ScriptTimeout);
@@ -197,7 +197,7 @@ TEST(PageProgramSharing, OneParsedPageRunsOnSeveralThreadsAtOnce) {
       const platform::Page page = platform::makePage(sink, {"", "/default.asp"}, {});
       for (int run = 0; run < 20; ++run) {
         sink.clear();
-        if (servePage(parsed.program, page)) return;
+        if (runPage(parsed, page)) return;
       }
       output = sink.text();
     });

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/pagerun/page_run.h"
 #include "host/script/program_parser.h"
 #include "platform/classes/builtin_classes.h"
 
@@ -112,13 +113,13 @@ class PageInterpreterTest : public ::testing::Test {
   std::string serve(std::string_view source) {
     const PageParseResult parsed = parsePage(source);
     EXPECT_TRUE(parsed) << parsed.error->description;
-    failure = servePage(parsed.program, page);
+    failure = runPage(parsed, page);
     return sink.text();
   }
 
   platform::StringSink sink;
   platform::Page page = platform::makePage(sink, {"/srv/site", "/shop/default.asp"}, {{"HTTP_USER_AGENT", "UA"}});
-  std::optional<PageFailure> failure;
+  std::optional<PageError> failure;
 };
 
 TEST_F(PageInterpreterTest, WritesTextAndValuesInPageOrder) {
