@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -10,51 +9,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/files/file_identity.h"
 #include "platform/files/regular_file.h"
 
 namespace tavrin::platform::xml {
 namespace {
-
-// What tells one version of a file from another.
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  std::int64_t modifiedNanoseconds;
-
-  bool operator==(const FileIdentity&) const = default;
-};
-
-struct IdentityHash {
-  std::size_t operator()(const FileIdentity& id) const {
-    std::size_t hash = std::hash<std::int64_t>()(id.modifiedNanoseconds);
-    for (const auto part :
-         {static_cast<std::size_t>(id.device), static_cast<std::size_t>(id.inode), static_cast<std::size_t>(id.size)}) {
-      hash ^= part + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
-    }
-    return hash;
-  }
-};
-
-std::int64_t nanoseconds(const timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-FileIdentity identityOf(const struct stat& status) {
-  return {status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim)};
-}
-
-// File systems stamp modification times coarsely (a clock tick, or whole
-// seconds on some), so a file changed twice within that time can keep the
-// same identity. One that changed so recently is parsed again at every load
-// until it is older than this.
-constexpr std::int64_t kSettleNanoseconds = 2'000'000'000;
-
-bool isSettled(const FileIdentity& identity) {
-  const std::int64_t now =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return identity.modifiedNanoseconds + kSettleNanoseconds < now;
-}
 
 class DocumentCache {
  public:
@@ -111,7 +70,7 @@ class DocumentCache {
 
   std::mutex mutex_;
   std::list<Entry> entries_;  // the most recently used first
-  std::unordered_map<FileIdentity, std::list<Entry>::iterator, IdentityHash> index_;
+  std::unordered_map<FileIdentity, std::list<Entry>::iterator, FileIdentityHash> index_;
   std::size_t bytes_ = 0;
   std::size_t limit_ = kDefaultDocumentCacheBytes;
 };
