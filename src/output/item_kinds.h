@@ -33,7 +33,7 @@ enum class Source : std::uint8_t {
   MenuItemDisableClass,
   MenuFolderClass,
 };
-inline constexpr std::size_t kSourceCount = 9;
+inline constexpr std::size_t kSourceCount = static_cast<std::size_t>(Source::MenuFolderClass) + 1;  // the last source
 
 struct Part {
   Source source = Source::None;

@@ -85,8 +85,9 @@ void reportFailure(CLI::App& program, const std::exception& error) {
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
-  CLI::App program("Serves classic server-side script pages, and renders menu files, with the TavrinPopUp component.",
-                   kProgram);
+  CLI::App program(
+      "Runs and serves classic server-side script pages, and renders menu files, with the TavrinPopUp component.",
+      kProgram);
   program.formatter(std::make_shared<HelpFormatter>());
   program.require_subcommand(1);
   program.set_version_flag("--version", versionText());
@@ -130,11 +131,15 @@ int runCommandLine(int argc, char** argv) {
   } catch (const OutputError& error) {
     reportFailure(program, error);
     return exitcode::kOutput;
+  } catch (const HostError& error) {
+    reportFailure(program, error);
+    return exitcode::kPageError;
   } catch (const platform::PageAbort& abort) {
     // The output failed or grew past its limit: whatever the page's error handling, it ended there.
     reportFailure(program, abort);
     return exitcode::kOutput;
   } catch (const std::exception& error) {
+    // Out of memory, or a fault no layer expected: still one line and the page's status, never an abort.
     reportFailure(program, error);
     return exitcode::kPageError;
   }

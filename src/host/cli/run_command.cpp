@@ -94,7 +94,7 @@ int runCommand(const RunArguments& arguments) {
 void declareRunCommand(CLI::App& program, const char* name, int& exitStatus) {
   const auto arguments = std::make_shared<RunArguments>();
   CLI::App* command = program.add_subcommand(
-      name, "Serves a classic server-side script page and writes the response to standard output.");
+      name, "Runs a classic server-side script page and writes the response to standard output.");
   command->add_option("PAGE", arguments->page, "the page file; - reads the page from standard input")->required();
   addSiteOptions(*command, arguments->site);
   addMaxOutputOption(*command, arguments->maxOutput);

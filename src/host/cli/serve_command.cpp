@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "host/cli/site_options.h"
 #include "host/serve/http_server.h"
 #include "host/serve/serve_options.h"
 
@@ -45,10 +46,7 @@ void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
       ->add_option("--trust-proxy", options->trustedProxy,
                    "a proxy whose X-Forwarded-For and X-Forwarded-Proto are believed")
       ->type_name("ADDR");
-  command
-      ->add_option("--component", options->componentLibrary,
-                   "the component library (default: the one installed beside the host)")
-      ->type_name("LIB");
+  addComponentLibraryOption(*command, options->componentLibrary);
   command->callback([options, &exitStatus] { exitStatus = serve::runServer(*options); });
 }
 

@@ -4,15 +4,17 @@
 
 namespace tavrin::host {
 
+void addComponentLibraryOption(CLI::App& command, std::string& library) {
+  command.add_option("--component", library, "the component library (default: the one installed beside the host)")
+      ->type_name("LIB");
+}
+
 void addComponentOptions(CLI::App& command, SiteOptions& options) {
   command
       .add_option("--user-agent", options.userAgent,
                   "the browser's user agent (default: Internet Explorer 6 on Windows)")
       ->type_name("UA");
-  command
-      .add_option("--component", options.componentLibrary,
-                  "the component library (default: the one installed beside the host)")
-      ->type_name("LIB");
+  addComponentLibraryOption(command, options.componentLibrary);
 }
 
 void addSiteOptions(CLI::App& command, SiteOptions& options) {

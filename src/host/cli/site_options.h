@@ -1,6 +1,8 @@
 #pragma once
 // The command-line options of every command that serves a page of a site.
 
+#include <string>
+
 #include "host/pagerun/site_page.h"
 
 namespace CLI {
@@ -8,6 +10,9 @@ class App;
 }  // namespace CLI
 
 namespace tavrin::host {
+
+// --component: the library a command creates the component from.
+void addComponentLibraryOption(CLI::App& command, std::string& library);
 
 // --user-agent and --component: what every command that creates the component takes.
 void addComponentOptions(CLI::App& command, SiteOptions& options);

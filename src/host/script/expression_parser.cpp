@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "host/script/builtins/builtins.h"
-#include "host/script/not_supported.h"
+#include "host/script/script_error.h"
 #include "host/script/parser_state.h"
 #include "host/script/program_parser.h"
 #include "platform/text/ascii_case.h"

@@ -15,7 +15,10 @@ namespace {
 using platform::Value;
 
 // An error on its way out of the statement where it happened, with that statement's position.
-struct RaisedError {
+struct RaisedError : std::exception {
+  RaisedError(platform::AutomationError raised, SourcePosition at) : error(std::move(raised)), where(at) {}
+  const char* what() const noexcept override { return error.what(); }
+
   platform::AutomationError error;
   SourcePosition where;
 };

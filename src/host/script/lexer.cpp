@@ -1,6 +1,5 @@
 #include "host/script/lexer.h"
 
-#include "host/script/not_supported.h"
 #include "host/script/script_error.h"
 #include "platform/text/ascii_case.h"
 

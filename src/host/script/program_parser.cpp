@@ -1,6 +1,6 @@
 #include "host/script/program_parser.h"
 
-#include "host/script/not_supported.h"
+#include "host/script/script_error.h"
 #include "host/script/parser_state.h"
 #include "platform/text/ascii_case.h"
 

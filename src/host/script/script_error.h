@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "host/script/syntax.h"
 #include "platform/automation/error.h"
 
 namespace tavrin::host {
@@ -23,19 +26,26 @@ inline constexpr std::uint32_t kUnexpected = 0x80004005;
 }  // namespace scripterr
 
 // A fault in the page text; thrown while the page is read, before anything runs.
-struct SyntaxError {
+struct SyntaxError : std::exception {
+  SyntaxError(std::size_t atLine, std::string what, std::uint32_t errorNumber = scripterr::kSyntax,
+              std::uint32_t inFile = 0)
+      : line(atLine), description(std::move(what)), number(errorNumber), file(inFile) {}
+
+  const char* what() const noexcept override { return description.c_str(); }
+  platform::AutomationError toAutomationError() const { return {kScriptSource, number, description}; }
+
   std::size_t line;  // 1-based, within `file`
   std::string description;
-  std::uint32_t number = scripterr::kSyntax;
-  std::uint32_t file = 0;  // index into PageProgram::files
-
-  platform::AutomationError toAutomationError() const { return {kScriptSource, number, description}; }
+  std::uint32_t number;
+  std::uint32_t file;  // index into PageProgram::files
 };
 
-// A construct of the page language that this host does not run: an error
-// before the page runs, rather than a misleading complaint about what follows it.
-inline SyntaxError notSupported(std::size_t line, const std::string& construct) {
-  return {line, "not supported by this page host: " + construct};
+// A construct of the page language that this host does not run: an error before
+// the page runs, rather than a misleading complaint about what follows it.
+// Throws "not supported by this page host: <construct>" at `where`.
+[[noreturn]] inline void throwNotSupported(SourcePosition where, std::string_view construct) {
+  throw SyntaxError(where.line, "not supported by this page host: " + std::string(construct), scripterr::kSyntax,
+                    where.file);
 }
 
 // The error that stopped a page and the line on which the failing statement starts.

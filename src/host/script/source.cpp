@@ -4,7 +4,6 @@
 #include <optional>
 #include <sstream>
 
-#include "host/script/not_supported.h"
 #include "host/script/script_error.h"
 #include "platform/automation/error.h"
 #include "platform/files/virtual_path.h"

@@ -69,10 +69,6 @@ std::optional<ClassRegistration> ClassRegistry::findByProgId(std::string_view pr
   return findFirst([&](const ClassRegistration& entry) { return equalsIgnoringCase(entry.progId, progId); });
 }
 
-std::optional<ClassRegistration> ClassRegistry::findByClsid(const Guid& clsid) const {
-  return findFirst([&](const ClassRegistration& entry) { return entry.clsid == clsid; });
-}
-
 ObjectRef ClassRegistry::create(std::string_view progId) const {
   const std::optional<ClassRegistration> entry = findByProgId(progId);
   if (!entry || entry->getClassObject == nullptr) raiseInvalidClassString();

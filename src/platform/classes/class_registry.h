@@ -53,7 +53,6 @@ class ClassRegistry {
   void add(ClassRegistration registration);
   void remove(std::string_view progId);
   std::optional<ClassRegistration> findByProgId(std::string_view progId) const;
-  std::optional<ClassRegistration> findByClsid(const Guid& clsid) const;
 
   // A new instance by program identifier; unknown ones raise "Invalid class string".
   ObjectRef create(std::string_view progId) const;

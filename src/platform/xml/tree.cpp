@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/automation/error.h"
+#include "platform/text/fnv1a.h"
 #include "platform/xml/name.h"
 
 namespace tavrin::platform::xml {
@@ -21,24 +22,6 @@ namespace {
 
 bool canHoldChildren(NodeType type) { return type == NodeType::Document || type == NodeType::Element; }
 
-// FNV-1a, fed one byte at a time.
-class NameHash {
- public:
-  void add(char c) {
-    value_ ^= static_cast<unsigned char>(c);
-    value_ *= 1099511628211ull;
-  }
-  std::size_t value() const { return static_cast<std::size_t>(value_); }
-
- private:
-  std::uint64_t value_ = 14695981039346656037ull;
-};
-
-std::size_t nameHash(std::string_view name) {
-  NameHash hash;
-  for (char c : name) hash.add(c);
-  return hash.value();
-}
 
 constexpr std::size_t kInitialNameTableSize = 64;
 constexpr std::size_t kLargestNameId = (std::size_t{1} << 24) - 1;
@@ -201,7 +184,7 @@ std::string_view Tree::nameAt(NameId id) const {
 }
 
 Tree::NameId Tree::intern(std::string_view nodeName) {
-  return nodeName.empty() ? NameId::None : intern(nodeName, nameHash(nodeName));
+  return nodeName.empty() ? NameId::None : intern(nodeName, fnv1a(nodeName));
 }
 
 Tree::NameId Tree::intern(std::string_view nodeName, std::size_t hash) {
@@ -228,7 +211,7 @@ Tree::NameId Tree::intern(std::string_view nodeName, std::size_t hash) {
 Tree::NameId Tree::findName(std::string_view wanted) const {
   if (wanted.empty() || nameTable_.empty()) return NameId::None;
   const std::size_t mask = nameTable_.size() - 1;
-  for (std::size_t index = nameHash(wanted) & mask; nameTable_[index] != NameId::None; index = (index + 1) & mask) {
+  for (std::size_t index = fnv1a(wanted) & mask; nameTable_[index] != NameId::None; index = (index + 1) & mask) {
     if (nameAt(nameTable_[index]) == wanted) return nameTable_[index];
   }
   return NameId::None;
@@ -239,7 +222,7 @@ void Tree::growNameTable() {
   const std::size_t mask = nameTable_.size() - 1;
   for (std::size_t slot = 1; slot < nameSlots_.size(); ++slot) {
     const auto id = static_cast<NameId>(slot);
-    std::size_t index = nameHash(nameAt(id)) & mask;
+    std::size_t index = fnv1a(nameAt(id)) & mask;
     while (nameTable_[index] != NameId::None) index = (index + 1) & mask;
     nameTable_[index] = id;
   }
@@ -309,7 +292,7 @@ inline Tree::NameId Tree::internParsed(const char* parsedName) {
 
 [[gnu::noinline]] Tree::NameId Tree::internParsedAfresh(const char* parsedName, std::size_t recentSlot) {
   // One pass over the name finds both its length and its hash.
-  NameHash hash;
+  Fnv1a hash;
   std::size_t length = 0;
   for (; parsedName[length] != '\0'; ++length) hash.add(parsedName[length]);
   const NameId id = intern(std::string_view(parsedName, length), hash.value());
