@@ -12,6 +12,7 @@
 
 #include "component/tavrin_popup.h"
 #include "member_calls.h"
+#include "platform/automation/guid.h"
 #include "platform/automation/object.h"
 #include "property_cases.h"
 #include "support/menu_page.h"
@@ -97,15 +98,17 @@ const std::vector<ExpectedMember>& expectedMembers() {
 TEST(TypeLibrary, DescribesOneClassWithAHiddenDualDefaultInterface) {
   const platform::TypeLibraryDesc& library = typeLibrary();
   EXPECT_EQ(library.name, "Tavrin");
+  EXPECT_EQ(platform::toString(library.libid), "{DC09320D-7896-4734-9069-290B20B27222}");
   EXPECT_EQ(library.majorVersion, 1);
   EXPECT_EQ(library.minorVersion, 0);
   ASSERT_EQ(library.classes.size(), 1u);
   const platform::ClassDesc& popUpClass = library.classes[0];
   EXPECT_EQ(popUpClass.name, "TavrinPopUp");
-  EXPECT_EQ(popUpClass.clsid, kTavrinPopUpClassId);
+  // Fixed for good: registrations and pages that name the class by its id rely on them.
+  EXPECT_EQ(platform::toString(popUpClass.clsid), "{292C8C8A-CBCF-4945-ADE5-1217A940938B}");
   ASSERT_EQ(popUpClass.defaultInterface, &tavrinPopUpInterface());
   EXPECT_EQ(popUpClass.defaultInterface->name, "_TavrinPopUp");
-  EXPECT_EQ(popUpClass.defaultInterface->iid, kTavrinPopUpInterfaceId);
+  EXPECT_EQ(platform::toString(popUpClass.defaultInterface->iid), "{4F626929-A169-48EF-A722-4465E4B8F190}");
   EXPECT_TRUE(popUpClass.defaultInterface->hidden);
   EXPECT_TRUE(popUpClass.defaultInterface->dual);
 }

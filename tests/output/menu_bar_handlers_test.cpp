@@ -51,31 +51,29 @@ void expectHandlers(const Case& c) {
   EXPECT_EQ(handlers.mouseOut, c.mouseOut) << c.label;
 }
 
-constexpr const char* kFolderArgs2 = "(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); ";
-constexpr const char* kFolderArgs2Blue = "(this, event, 'popupMenu1', 'popupMenu1_elMenu2', 'Blue'); ";
-
 TEST(MenuBarHandlers, FolderFamiliesFollowShowOnClickAndPersonalStyle) {
   const auto showOnClick = [](OutputSettings& s) { s.menuShowPopupOnClick = platform::kTrue; };
-  const auto concat = [](const char* function, const char* args, const char* tail = "") {
-    return std::string(function) + args + tail;
-  };
   const Case cases[] = {
-      {"defaults", folder(2), nullptr, concat("MenuFolderOnClickDefault", kFolderArgs2),
-       concat("MenuFolderOnMouseOverDefault", kFolderArgs2, "self.status=''; "),
-       concat("MenuFolderOnMouseOutDefault", kFolderArgs2, "self.status=''; ")},
-      {"personal style", folder(2, "Blue"), nullptr, concat("MenuFolderUserDataOnClickDefault", kFolderArgs2Blue),
-       concat("MenuFolderUserDataOnMouseOverDefault", kFolderArgs2Blue, "self.status=''; "),
-       concat("MenuFolderUserDataOnMouseOutDefault", kFolderArgs2Blue, "self.status=''; ")},
-      {"show on click", folder(2), showOnClick, concat("MenuFolderOnClick", kFolderArgs2),
-       concat("MenuFolderOnMouseOver", kFolderArgs2, "self.status=''; "),
-       concat("MenuFolderOnMouseOut", kFolderArgs2, "self.status=''; ")},
+      {"defaults", folder(2), nullptr, "MenuFolderOnClickDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); ",
+       "MenuFolderOnMouseOverDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); self.status=''; ",
+       "MenuFolderOnMouseOutDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); self.status=''; "},
+      {"personal style", folder(2, "Blue"), nullptr,
+       "MenuFolderUserDataOnClickDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu2', 'Blue'); ",
+       "MenuFolderUserDataOnMouseOverDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu2', 'Blue'); "
+       "self.status=''; ",
+       "MenuFolderUserDataOnMouseOutDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu2', 'Blue'); "
+       "self.status=''; "},
+      {"show on click", folder(2), showOnClick, "MenuFolderOnClick(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); ",
+       "MenuFolderOnMouseOver(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); self.status=''; ",
+       "MenuFolderOnMouseOut(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); self.status=''; "},
       {"show on click, personal style", folder(2, "Blue"), showOnClick,
        "MenuFolderUserDataOnClick(this, event, 'popupMenu1', 'popupMenu1_elMenu2', 'Blue'); ",
-       concat("MenuFolderUserDataOnMouseOver", kFolderArgs2Blue, "self.status=''; "),
-       concat("MenuFolderUserDataOnMouseOut", kFolderArgs2Blue, "self.status=''; ")},
+       "MenuFolderUserDataOnMouseOver(this, event, 'popupMenu1', 'popupMenu1_elMenu2', 'Blue'); self.status=''; ",
+       "MenuFolderUserDataOnMouseOut(this, event, 'popupMenu1', 'popupMenu1_elMenu2', 'Blue'); self.status=''; "},
       {"any non-zero truth value counts", folder(2), [](OutputSettings& s) { s.menuShowPopupOnClick = {1}; },
-       concat("MenuFolderOnClick", kFolderArgs2), concat("MenuFolderOnMouseOver", kFolderArgs2, "self.status=''; "),
-       concat("MenuFolderOnMouseOut", kFolderArgs2, "self.status=''; ")},
+       "MenuFolderOnClick(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); ",
+       "MenuFolderOnMouseOver(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); self.status=''; ",
+       "MenuFolderOnMouseOut(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); self.status=''; "},
       {"own name and StylePrefix", folder(7),
        [](OutputSettings& s) {
          s.name = "nav";
@@ -104,20 +102,19 @@ TEST(MenuBarHandlers, FolderWithLinkOpensItAndLeavesTheStatusOnMouseOut) {
 TEST(MenuBarHandlers, FolderHooksCallThePageAndGateThePopup) {
   ItemRecord record = folder(2);
   record.title = "Products";
-  const std::string fields =
-      "'; elm.title='Products';elm.href='';elm.target='';elm.img='';elm.comment= '';elm.misc = '';"
-      "elm.PersoStyle = '';";
   expectHandlers({"both folder hooks", record,
                   [](OutputSettings& s) {
                     s.jsEventFolderOnClick = "onFolder";
                     s.jsEventFolderOnMouseover = "onOver";
                   },
-                  std::string("MenuFolderOnClickDefault") + kFolderArgs2 +
-                      "elm=new TavrinPopup_itemInfo();elm.jsEvent='onFolder" + fields + "onFolder(elm); ",
-                  std::string("MenuFolderOnMouseOverDefault") + kFolderArgs2 +
-                      "elm=new TavrinPopup_itemInfo(); elm.jsEvent='onOver" + fields +
-                      "if (onOver(elm)) popupMenu1.popUp('popupMenu1_elMenu2',event); self.status=''; ",
-                  std::string("MenuFolderOnMouseOutDefault") + kFolderArgs2 + "self.status=''; "});
+                  "MenuFolderOnClickDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); "
+                  "elm=new TavrinPopup_itemInfo();elm.jsEvent='onFolder'; elm.title='Products';elm.href='';"
+                  "elm.target='';elm.img='';elm.comment= '';elm.misc = '';elm.PersoStyle = '';onFolder(elm); ",
+                  "MenuFolderOnMouseOverDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); "
+                  "elm=new TavrinPopup_itemInfo(); elm.jsEvent='onOver'; elm.title='Products';elm.href='';"
+                  "elm.target='';elm.img='';elm.comment= '';elm.misc = '';elm.PersoStyle = '';"
+                  "if (onOver(elm)) popupMenu1.popUp('popupMenu1_elMenu2',event); self.status=''; ",
+                  "MenuFolderOnMouseOutDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu2'); self.status=''; "});
 }
 
 constexpr const char* kLinkOut =
@@ -139,7 +136,10 @@ constexpr const char* kDisabledOut =
 TEST(MenuBarHandlers, ItemBaseTextsByKind) {
   const auto prefixX = [](OutputSettings& s) { s.stylePrefix = "x"; };
   const Case cases[] = {
-      {"link item", linkItem("/index.asp"), nullptr, std::string(kLinkClick) + "window.open('/index.asp',''); ",
+      {"link item", linkItem("/index.asp"), nullptr,
+       "this.className='MenuItemClick';oTD = this.getElementsByTagName('TD');oTD(0).className = "
+       "'MenuItemIconLeftClick';oTD(1).className = 'MenuItemTextClick';oTD(2).className = 'MenuItemIconRightClick'; "
+       "window.open('/index.asp',''); ",
        "MenuItemOnMouseOverDefault(this,'','','','popupMenu1');self.status='/index.asp'; ", kLinkOut},
       {"link item with StylePrefix", linkItem("/a.asp"), prefixX,
        "this.className='xMenuItemClick';oTD = this.getElementsByTagName('TD');oTD(0).className = "
@@ -155,7 +155,10 @@ TEST(MenuBarHandlers, ItemBaseTextsByKind) {
        "MenuItemOnMouseOverDefault(this, '', 'Blue');self.status='/a.asp'; ",
        "this.className='BlueItem';oTD = this.getElementsByTagName('TD');oTD(0).className ='BlueItemIconLeft';"
        "oTD(1).className ='BlueItemText';oTD(2).className ='BlueItemIconRight'; "},
-      {"link item with empty href", linkItem(""), nullptr, std::string(kLinkClick) + "window.open('',''); ",
+      {"link item with empty href", linkItem(""), nullptr,
+       "this.className='MenuItemClick';oTD = this.getElementsByTagName('TD');oTD(0).className = "
+       "'MenuItemIconLeftClick';oTD(1).className = 'MenuItemTextClick';oTD(2).className = 'MenuItemIconRightClick'; "
+       "window.open('',''); ",
        "MenuItemOnMouseOverDefault(this,'','','','popupMenu1');self.status=''; ", kLinkOut},
       {"disabled item ignores StylePrefix", disabledItem(), prefixX, kDisabledClick,
        "MenuItemOnMouseOverDefault(this, 'disable');self.status=''; ", kDisabledOut},
@@ -183,15 +186,18 @@ TEST(MenuBarHandlers, ItemHooksCarryTheItemInfoFields) {
   const auto onItemClick = [](OutputSettings& s) { s.jsEventItemOnClick = "onItem"; };
   const Case cases[] = {
       {"click hook on a link item", home, onItemClick,
-       std::string(kLinkClick) +
-           "elm=new TavrinPopup_itemInfo(); elm.jsEvent='onItem'; elm.title='Home';elm.href='/index.asp';"
-           "elm.target='';elm.img='';elm.comment= '';elm.misc = '';elm.PersoStyle = '';onItem(elm); "
-           "window.open('/index.asp',''); ",
+       "this.className='MenuItemClick';oTD = this.getElementsByTagName('TD');oTD(0).className = "
+       "'MenuItemIconLeftClick';oTD(1).className = 'MenuItemTextClick';oTD(2).className = 'MenuItemIconRightClick'; "
+       "elm=new TavrinPopup_itemInfo(); elm.jsEvent='onItem'; elm.title='Home';elm.href='/index.asp';"
+       "elm.target='';elm.img='';elm.comment= '';elm.misc = '';elm.PersoStyle = '';onItem(elm); "
+       "window.open('/index.asp',''); ",
        "MenuItemOnMouseOverDefault(this,'','','','popupMenu1');self.status='/index.asp'; ", kLinkOut},
       {"click hook on a disabled item opens no window", disabled, onItemClick,
-       std::string(kDisabledClick) +
-           "elm=new TavrinPopup_itemInfo(); elm.jsEvent='onItem'; elm.title='Soon';elm.href='';elm.target='';"
-           "elm.img='';elm.comment= '';elm.misc = '';elm.PersoStyle = '';onItem(elm); ",
+       "this.className='MenuItemDisable';oTD = this.getElementsByTagName('TD');oTD(0).className = "
+       "'MenuItemIconLeftDisable';oTD(1).className ='MenuItemTextDisable';oTD(2).className "
+       "='MenuItemIconRightDisable'; "
+       "elm=new TavrinPopup_itemInfo(); elm.jsEvent='onItem'; elm.title='Soon';elm.href='';elm.target='';"
+       "elm.img='';elm.comment= '';elm.misc = '';elm.PersoStyle = '';onItem(elm); ",
        "MenuItemOnMouseOverDefault(this, 'disable');self.status=''; ", kDisabledOut},
       {"mouse-over hook, every field filled, title escaped", full,
        [](OutputSettings& s) { s.jsEventItemOnMouseover = "onOver"; },

@@ -12,6 +12,50 @@ constexpr const char* kMenuXml =
 // The same menu in the text format: level;title;href.
 constexpr const char* kMenuText = "1;Home;/\r\n1;Docs\r\n2;Guide;/guide\r\n";
 
+// The whole of render's output for kMenuXml with every setting at its default.
+constexpr const char* kRenderedXmlMenu =
+    "<SCRIPT language='javascript1.2' src='/TavrinPopUp.js'>\r\n"
+    "</SCRIPT>\r\n"
+    "<SCRIPT LANGUAGE='JavaScript1.2'>\r\n"
+    "var popupMenu1 = new TavrinPopup_toc('popupMenu1');\r\n"
+    "popupMenu1.MenuDirection = 'HORIZONTAL';\r\n"
+    "popupMenu1.MenuChildOverLap = 0;\r\n"
+    "popupMenu1.MenuChildOffset = 0;\r\n"
+    "popupMenu1.PopupLostFocusTimeout = 500;\r\n"
+    "popupMenu1.PopupChildOverLap = 0;\r\n"
+    "popupMenu1.PopupChildOffset = 0;\r\n"
+    "popupMenu1.PopupPadding = 0;\r\n"
+    "popupMenu1.PopupSpacing = 0;\r\n"
+    "popupMenu1.PopupBorder = 0;\r\n"
+    "popupMenu1.clickStart = false;\r\n"
+    "popupMenu1.JsEventItemOnMouseover='';\r\n"
+    "popupMenu1.JsEventItemOnClick='';\r\n"
+    "popupMenu1.JsEventFolderOnMouseover='';\r\n"
+    "popupMenu1.JsEventFolderOnClick='';\r\n"
+    "popupMenu1.StylePrefix='';\r\n"
+    "\r\n"
+    "popupMenu1.arMenu1 = new Array "
+    "(\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"Guide\",\"/guide\",\"\",\"\",\"\",\"\",\"\",0)\r\n"
+    "</SCRIPT>\r\n"
+    "<TABLE class='Menu' cellPadding='0' cellSpacing='0' border='0' >\r\n"
+    "<TR><TD id = \"\" class = \"MenuItem\" onClick = \"this.className='MenuItemClick';oTD = "
+    "this.getElementsByTagName('TD');oTD(0).className = 'MenuItemIconLeftClick';oTD(1).className = "
+    "'MenuItemTextClick';oTD(2).className = 'MenuItemIconRightClick'; window.open('/',''); \" onMouseOver = "
+    "\"MenuItemOnMouseOverDefault(this,'','','','popupMenu1');self.status='/'; \" onMouseOut = "
+    "\"this.className='MenuItem';oTD = this.getElementsByTagName('TD');oTD(0).className "
+    "='MenuItemIconLeft';oTD(1).className ='MenuItemText';oTD(2).className ='MenuItemIconRight'; \"><TABLE "
+    "cellSpacing=0 cellPadding=0 width=100%>\r\n"
+    "<TR><TD id='area' width = \"1%\" class = \"MenuItemIconLeft\"></TD><TD id='area' width = \"98%\" class =  "
+    "\"MenuItemText\">Home</TD><TD id='area' width = \"1%\" class = \"MenuItemIconRight\" halign = \"right\"valign = "
+    "\"middle\"></TD></TR></TABLE></TD><TD id = \"_elMenu1popupMenu1\" class = \"MenuFolder\" onClick = "
+    "\"MenuFolderOnClickDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu1'); \" onMouseOver = "
+    "\"MenuFolderOnMouseOverDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu1'); self.status=''; \" onMouseOut = "
+    "\"MenuFolderOnMouseOutDefault(this, event, 'popupMenu1', 'popupMenu1_elMenu1'); self.status=''; \"><TABLE "
+    "cellSpacing=0 cellPadding=0 width=100%>\r\n"
+    "<TR><TD id='area' width = \"1%\" class = \"MenuFolderIconLeft\"></TD><TD id='area' width = \"98%\" class =  "
+    "\"MenuFolderText\">Docs</TD><TD id='area' width = \"1%\" class = \"MenuFolderIconRight\" halign = \"right\"valign "
+    "= \"middle\"></TD></TR></TABLE></TD></TR></TABLE>\r\n";
+
 class RenderTest : public HostProgramTest {
  protected:
   void SetUp() override {
@@ -31,13 +75,7 @@ TEST_F(RenderTest, WritesTheScriptBlockAndTheBarOfAnXmlMenu) {
   const HostRun result = run({"render", "menu.xml"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(result.out.starts_with("<SCRIPT language='javascript1.2' src='/TavrinPopUp.js'>\r\n")) << result.out;
-  EXPECT_NE(result.out.find("var popupMenu1 = new TavrinPopup_toc('popupMenu1');\r\n"), std::string::npos);
-  EXPECT_NE(result.out.find("popupMenu1.arMenu1 = new Array ("), std::string::npos);
-  EXPECT_NE(result.out.find("\"Guide\",\"/guide\""), std::string::npos);
-  EXPECT_NE(result.out.find("<TABLE class='Menu'"), std::string::npos);
-  EXPECT_NE(result.out.find(">Home</TD>"), std::string::npos);
-  EXPECT_NE(result.out.find("'popupMenu1_elMenu1'"), std::string::npos);
+  EXPECT_EQ(result.out, kRenderedXmlMenu);
 }
 
 TEST_F(RenderTest, GivesTheSameMenuForTheTextFormatAndForAPageUsingTheComponent) {
