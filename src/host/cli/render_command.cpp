@@ -90,7 +90,8 @@ int renderCommand(const RenderArguments& arguments) {
   if (rendered.failure) {
     std::fputs(formatErrorReport(rendered.failure->error, rendered.failure->location).c_str(), stderr);
   }
-  printDiagnostics(*rendered.diagnostics, kCommandName, rendered.failure.has_value());
+  const std::string diagnostics = formatDiagnostics(*rendered.diagnostics, kCommandName, rendered.failure.has_value());
+  std::fwrite(diagnostics.data(), 1, diagnostics.size(), stderr);
   // A failed menu leaves no output behind, as far as none has gone out yet, and no file.
   if (rendered.failure) return exitcode::kPageError;
   // The page appears only once the client files it includes are beside it.

@@ -84,7 +84,8 @@ int runCommand(const RunArguments& arguments) {
   // What the page wrote before its error is part of the response.
   output.finish();
   if (failure) reportFailure(*failure, component);
-  printDiagnostics(*page.diagnostics, "tavrin-popup run", failure.has_value());
+  const std::string diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup run", failure.has_value());
+  std::fwrite(diagnostics.data(), 1, diagnostics.size(), stderr);
   if (failure) return exitcode::kPageError;
   return exitcode::kOk;
 }

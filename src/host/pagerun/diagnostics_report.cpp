@@ -1,7 +1,5 @@
 #include "host/pagerun/diagnostics_report.h"
 
-#include <cstdio>
-
 namespace tavrin::host {
 
 std::string commandLineHint(platform::PageDiagnostics::Topic topic) {
@@ -14,8 +12,8 @@ std::string commandLineHint(platform::PageDiagnostics::Topic topic) {
   return {};  // unreachable: every topic is handled above
 }
 
-std::string formatDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command,
-                              bool pageFailed, DiagnosticHint hint) {
+std::string formatDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed,
+                              DiagnosticHint hint) {
   using Kind = platform::PageDiagnostics::Kind;
   std::string lines;
   for (const platform::PageDiagnostics::Entry& entry : diagnostics.entries()) {
@@ -24,12 +22,6 @@ std::string formatDiagnostics(const platform::PageDiagnostics& diagnostics, std:
     lines += std::string(command) + ": " + mark + entry.text + hint(entry.topic) + "\n";
   }
   return lines;
-}
-
-void printDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed,
-                      DiagnosticHint hint) {
-  const std::string lines = formatDiagnostics(diagnostics, command, pageFailed, hint);
-  std::fwrite(lines.data(), 1, lines.size(), stderr);
 }
 
 }  // namespace tavrin::host

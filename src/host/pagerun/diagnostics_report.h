@@ -1,5 +1,5 @@
 #pragma once
-// A page's diagnostics on standard error, after the page's own error report.
+// A page's diagnostics as lines for a host to show after the page's own error report.
 
 #include <string>
 #include <string_view>
@@ -17,10 +17,7 @@ using DiagnosticHint = std::string (*)(platform::PageDiagnostics::Topic topic);
 
 // One line per entry, each "<command>: ...", warnings and notes marked so;
 // the details only when the page failed, since they explain its failure.
-std::string formatDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command,
-                              bool pageFailed, DiagnosticHint hint = &commandLineHint);
-// The same lines on standard error.
-void printDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed,
-                      DiagnosticHint hint = &commandLineHint);
+std::string formatDiagnostics(const platform::PageDiagnostics& diagnostics, std::string_view command, bool pageFailed,
+                              DiagnosticHint hint = &commandLineHint);
 
 }  // namespace tavrin::host
