@@ -253,15 +253,18 @@
     return event.ctrlKey || event.metaKey || event.button === 1 ? 'tab' : '';
   }
 
-  // A link to this page: the same address once resolved against it, whatever its query or fragment.
+  // A link to this page: the same address and query once resolved against it. A link
+  // to a place in the page ("#", "#part") leads nowhere new, and another query is
+  // another page (products.asp?cat=2 is not products.asp).
   function isCurrentPage(href) {
+    if (href.startsWith('#')) return false;
     let url;
     try {
       url = new URL(href, document.URL);
     } catch {
       return false;
     }
-    return url.origin === location.origin && url.pathname === location.pathname;
+    return url.origin === location.origin && url.pathname === location.pathname && url.search === location.search;
   }
 
   function markCurrentPage(element, href) {
@@ -347,6 +350,8 @@
     if (kind === 'folder') {
       item.setAttribute('aria-expanded', 'false');
       item.setAttribute('aria-controls', popupId(menu, suffix));
+      const iconCell = innerCellsOf(cell)[CELL_PARTS.length - 1];
+      if (iconCell && !iconCell.firstElementChild) iconCell.appendChild(chevron(sp));
     }
     if (kind === 'disabled') cell.setAttribute('aria-disabled', 'true');
     markCurrentPage(item, link.href);
@@ -476,13 +481,12 @@
       case 'End':
         moveAlongBar(menu, cells, cells.length - 1, false);
         break;
+      // On an item without a popup these keys do nothing, and do not scroll the page either.
       case vertical ? arrows.forward : 'ArrowDown':
-        if (!folder) return;
-        openTopPopup(menu, info.suffix, cell, event, 'first');
+        if (folder) openTopPopup(menu, info.suffix, cell, event, 'first');
         break;
       case 'ArrowUp':
-        if (vertical || !folder) return;
-        openTopPopup(menu, info.suffix, cell, event, 'last');
+        if (folder) openTopPopup(menu, info.suffix, cell, event, 'last');
         break;
       case 'Enter':
       case ' ':
@@ -580,6 +584,7 @@
       item.tabIndex = panel || index === 0 ? 0 : -1;
     });
     for (const popup of state.popups.values()) setPopupRoles(popup, panel);
+    copyTheme(table, panelToggles.get(table));
     panelToggles.get(table).hidden = !panel;
     setPanelOpen(menu, table, false);
   }
@@ -661,7 +666,8 @@
     if (title !== '') element.setAttribute('aria-label', title);
     element.hidden = true;
     const spacing = sizeSetting(menu.PopupSpacing) + 'px';
-    element.style.borderWidth = sizeSetting(menu.PopupBorder) + 'px';
+    // Through a property, so that forced colours can still draw an edge over PopupBorder=0.
+    element.style.setProperty('--tavrin-popup-border-width', sizeSetting(menu.PopupBorder) + 'px');
     element.style.padding = spacing;
     element.style.rowGap = spacing;
 
@@ -763,15 +769,21 @@
     if (rightIcon) {
       cells[2].appendChild(iconImage(rightIcon));
     } else if (record.isFolder) {
-      const arrow = cells[2].appendChild(document.createElement('span'));
-      arrow.className = String(menu.StylePrefix) + 'MenuPopupArrow';
-      arrow.setAttribute('aria-hidden', 'true');
+      cells[2].appendChild(chevron(String(menu.StylePrefix)));
     }
 
     const item = { popup, record, kind, element, cells, childSuffix, hover: false, focus: false, open: false, pressed: false };
     popupItems.set(element, item);
     paintItem(item);
     return item;
+  }
+
+  // Drawn for folders that have no right icon of their own, pointing where the folder opens.
+  function chevron(sp) {
+    const arrow = document.createElement('span');
+    arrow.className = sp + 'MenuPopupArrow';
+    arrow.setAttribute('aria-hidden', 'true');
+    return arrow;
   }
 
   function iconImage(source) {
@@ -794,6 +806,7 @@
       setOpen(open) {
         item.open = open;
         item.element.setAttribute('aria-expanded', String(open));
+        if (!open) item.element.removeAttribute('data-tavrin-side');
         paintItem(item);
       },
     };
@@ -820,13 +833,18 @@
   function dressPopup(menu, popup) {
     const bar = stateOf(menu).openBar;
     if (!bar) return;
+    popup.element.dir = copyTheme(bar, popup.element).direction === 'rtl' ? 'rtl' : 'ltr';
+  }
+
+  // The theme set on the bar, for an element of the menu that stands outside it; returns the bar's style.
+  function copyTheme(bar, element) {
     const style = getComputedStyle(bar);
     for (const name of THEME_PROPERTIES) {
       const value = style.getPropertyValue(name);
-      if (value) popup.element.style.setProperty(name, value);
-      else popup.element.style.removeProperty(name);
+      if (value) element.style.setProperty(name, value);
+      else element.style.removeProperty(name);
     }
-    popup.element.dir = style.direction === 'rtl' ? 'rtl' : 'ltr';
+    return style;
   }
 
   // ---------------------------------------------------------------------------
@@ -858,18 +876,16 @@
       : { start: 0, length: roomBefore, forward: false, fits: false };
   }
 
-  function overlapsAny(left, top, width, height, rects) {
-    return rects.some((rect) => left < rect.right && rect.left < left + width && top < rect.bottom && rect.top < top + height);
-  }
-
   // side 'below' or 'beside'; direction 1 opens rightwards, -1 leftwards; overlap pulls
   // the popup back over its anchor, shift moves it along it; a popup turned back
   // against its direction must stay clear of the popups in avoid, the ones further up
-  // its chain. Returns the direction taken.
-  function placePopup(element, anchor, fixed, { home, side, direction, overlap, shift, avoid = [] }) {
+  // its chain, and one with no room beside its parent goes under or over that parent,
+  // whose other items stay in reach. Returns the direction taken.
+  function placePopup(element, anchor, fixed, { home, side, direction, overlap, shift, avoid = [], parent = anchor }) {
     if (element.parentNode !== home) home.appendChild(element);
     element.removeAttribute('data-tavrin-inline');
     const scrollTop = element.scrollTop;
+    element.removeAttribute('data-tavrin-scrolls');
     element.style.position = fixed ? 'fixed' : '';
     element.style.maxHeight = '';
     element.style.left = '0px';
@@ -893,17 +909,19 @@
         taken = across.forward ? 1 : -1;
         vertical = { start: top, length: height };
       } else {
-        // No room on either side: a cascade below (or above) the opener, stepped in from
-        // its edge, and stepped the other way where the window ends.
+        // No room on either side: a cascade below (or above) the parent, stepped in from
+        // the opener's edge, and stepped the other way where the window ends.
         const stepBack = anchor.right - CASCADE_STEP - origin.width;
         const stepOn = anchor.left + CASCADE_STEP;
         x = direction > 0 ? stepOn : stepBack;
         if (x < 0 || x + origin.width > view.width) x = direction > 0 ? stepBack : stepOn;
-        vertical = spanNextTo(anchor.top, anchor.bottom, 0, origin.height, view.height, true);
+        vertical = spanNextTo(parent.top, parent.bottom, 0, origin.height, view.height, true);
       }
     }
     x = clamp(x, 0, Math.max(0, view.width - origin.width));
+    // Only a popup cut to the window scrolls; one that fits lets the wheel and the finger scroll the page.
     if (vertical.length < origin.height) {
+      element.setAttribute('data-tavrin-scrolls', '');
       element.style.maxHeight = vertical.length + 'px';
       element.scrollTop = scrollTop;
     }
@@ -912,10 +930,15 @@
     return taken;
   }
 
+  function overlapsAny(left, top, width, height, rects) {
+    return rects.some((rect) => left < rect.right && rect.left < left + width && top < rect.bottom && rect.top < top + height);
+  }
+
   // In a panel a popup opens in place, right after the entry that opened it.
   function showInline(popup, opener) {
     const element = popup.element;
     for (const property of ['position', 'left', 'top', 'maxHeight']) element.style[property] = '';
+    element.removeAttribute('data-tavrin-scrolls');
     element.setAttribute('data-tavrin-inline', '');
     opener.after(element);
     element.hidden = false;
@@ -1008,6 +1031,7 @@
           overlap: integerSetting(menu.MenuChildOverLap),
           shift: integerSetting(menu.MenuChildOffset),
         });
+        markSide(popup.element, entry.direction);
       };
       entry.place();
       chain.push(entry);
@@ -1042,13 +1066,21 @@
           overlap: integerSetting(menu.PopupChildOverLap),
           shift: integerSetting(menu.PopupChildOffset),
           avoid: chain.slice(0, depth - 1).map((ancestor) => ancestor.popup.element.getBoundingClientRect()),
+          parent: item.popup.element.getBoundingClientRect(),
         });
+        // The popup's own folders point the way it went, and so does the folder that opened it.
+        markSide(popup.element, entry.direction);
+        markSide(item.element, entry.direction);
       };
       entry.place();
       chain.push(entry);
       opener.setOpen(true);
     }
     focusPopupItem(popup, focusItem);
+  }
+
+  function markSide(element, direction) {
+    element.setAttribute('data-tavrin-side', direction > 0 ? 'right' : 'left');
   }
 
   function focusPopupItem(popup, which) {

@@ -67,3 +67,14 @@ test('Escape closes an open menu from anywhere, and gives focus back to the open
   assert.deepEqual(await visibleMenus(page), []);
   assert.equal(await products.evaluate((cell) => cell === document.activeElement), true);
 });
+
+test('popups open inside the landmark their bar stands in', async () => {
+  const page = await pages.openMenu('landmark', fs.readFileSync(EXAMPLE_MENU, 'utf8'), {
+    bodyStart: '<nav aria-label="Site">', bodyEnd: '</nav><main><h1>Page</h1></main>',
+  });
+  const folder = page.getByRole('menubar').locator('[aria-haspopup]').first();
+  await folder.hover();
+  const popups = await page.locator('[data-tavrin-popup]').evaluateAll((elements) =>
+    elements.map((popup) => popup.closest('nav') === document.querySelector('table.Menu').closest('nav')));
+  assert.ok(popups.length > 0 && popups.every(Boolean), `every popup inside the bar's nav: ${popups}`);
+});

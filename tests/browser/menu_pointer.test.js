@@ -224,3 +224,13 @@ test('a link that opens another window gives it no hold on this page', async () 
   const [opened] = await Promise.all([page.context().waitForEvent('page'), catalogue.click()]);
   assert.equal(await opened.evaluate(() => window.opener), null);
 });
+
+test('a wheel over a popup that fits in the window scrolls the page', async () => {
+  const page = await pages.openVariant('hover');
+  await page.addStyleTag({ content: 'body { min-height: 3000px; }' });
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  await page.getByRole('menuitem', { name: 'Catalogue' }).hover();
+  await page.mouse.wheel(0, 400);
+  await page.waitForFunction(() => window.scrollY > 0, null, { timeout: 2000 }).catch(() => {});
+  assert.ok(await page.evaluate(() => window.scrollY) > 0, 'the page scrolled');
+});
