@@ -43,6 +43,7 @@
   const barCells = new WeakMap(); // bar cell -> { menu, kind, suffix, ps }
   const popupItems = new WeakMap(); // popup item element -> item
   const panelToggles = new WeakMap(); // bar table -> the button that shows it as a panel
+  const popupHomes = new WeakMap(); // bar table -> the element after it that holds its popups
   const enhancedBars = new WeakSet();
 
   // The click being dispatched on a menu bar, while its generated handler runs.
@@ -238,8 +239,11 @@
   // A link opens here when it names no target; a page it opens elsewhere gets no hold on this one.
   function followLink(href, target) {
     const name = target === '' || target === undefined ? '_self' : String(target);
-    const here = ['_self', '_parent', '_top'].includes(name.toLowerCase());
-    return nativeOpen.call(window, href, name, here ? '' : 'noopener');
+    return nativeOpen.call(window, href, name, isSameWindow(name) ? '' : 'noopener');
+  }
+
+  function isSameWindow(target) {
+    return ['_self', '_parent', '_top'].includes(String(target).toLowerCase());
   }
 
   // What a click asks of a link beyond following it here: a new tab or a new window.
@@ -249,15 +253,18 @@
     return event.ctrlKey || event.metaKey || event.button === 1 ? 'tab' : '';
   }
 
-  // A link to this page: the same address once resolved against it, whatever its query or fragment.
+  // A link to this page: the same address and query once resolved against it. A link
+  // to a place in the page ("#", "#part") leads nowhere new, and another query is
+  // another page (products.asp?cat=2 is not products.asp).
   function isCurrentPage(href) {
+    if (href.startsWith('#')) return false;
     let url;
     try {
       url = new URL(href, document.URL);
     } catch {
       return false;
     }
-    return url.origin === location.origin && url.pathname === location.pathname;
+    return url.origin === location.origin && url.pathname === location.pathname && url.search === location.search;
   }
 
   function markCurrentPage(element, href) {
@@ -314,10 +321,12 @@
     table.addEventListener('auxclick', onBarAuxClick);
     table.addEventListener('keydown', (event) => onBarKey(menu, cells, event));
     table.addEventListener('focusin', (event) => {
-      if (state.panel || !cells.includes(event.target)) return;
-      for (const cell of cells) cell.tabIndex = cell === event.target ? 0 : -1;
+      const focused = barCellOf(event.target);
+      if (state.panel || !focused || barItemOf(focused) !== event.target) return;
+      for (const cell of cells) barItemOf(cell).tabIndex = cell === focused ? 0 : -1;
     });
     watchLayout(menu, table);
+    buildPopupsWhenIdle(menu);
   }
 
   function describeBarCell(menu, cell) {
@@ -330,21 +339,50 @@
     if (kind === 'folder' && folderClass !== sp + 'MenuFolder' && folderClass.startsWith(sp) && folderClass.endsWith('Folder')) {
       ps = folderClass.slice(sp.length, -'Folder'.length);
     }
-    barCells.set(cell, { menu, kind, suffix, ps });
-    giveLegacyLookup(cell);
-
-    if (kind === 'folder') cell.setAttribute('aria-expanded', 'false');
-    if (kind === 'disabled') cell.setAttribute('aria-disabled', 'true');
-    markCurrentPage(cell, barCellLink(cell));
+    const link = barCellLink(cell);
     // The cell's inner layout table is not part of the menu's structure.
     for (const part of cell.querySelectorAll('table, tbody, tr, td')) part.setAttribute('role', 'none');
     for (const image of cell.querySelectorAll('img:not([alt])')) image.alt = '';
+    const item = link.href === '' ? cell : wrapInLink(cell, link);
+    barCells.set(cell, { menu, kind, suffix, ps, item });
+    giveLegacyLookup(cell);
+
+    if (kind === 'folder') {
+      item.setAttribute('aria-expanded', 'false');
+      item.setAttribute('aria-controls', popupId(menu, suffix));
+      const iconCell = innerCellsOf(cell)[CELL_PARTS.length - 1];
+      if (iconCell && !iconCell.firstElementChild) iconCell.appendChild(chevron(sp));
+    }
+    if (kind === 'disabled') cell.setAttribute('aria-disabled', 'true');
+    markCurrentPage(item, link.href);
   }
 
-  // The link a bar cell's click handler opens, unquoted from the generated text.
+  // The link a bar cell's click handler opens and its target, unquoted from the generated text.
   function barCellLink(cell) {
-    const match = /window\.open\('((?:[^'\\]|\\.)*)'/.exec(cell.getAttribute('onclick') || '');
-    return match ? match[1].replace(/\\(.)/g, '$1') : '';
+    const match = /window\.open\('((?:[^'\\]|\\.)*)','((?:[^'\\]|\\.)*)'\)/.exec(cell.getAttribute('onclick') || '');
+    const unquote = (text) => text.replace(/\\(.)/g, '$1');
+    return match ? { href: unquote(match[1]), target: unquote(match[2]) } : { href: '', target: '' };
+  }
+
+  // A bar cell with a link holds a real one, which is then its menu item: it can be
+  // opened in a new tab from its context menu, copied, and followed by a crawler.
+  // Clicks still go through the cell's generated handler, which decides where it leads.
+  function wrapInLink(cell, link) {
+    const anchor = document.createElement('a');
+    anchor.href = link.href;
+    if (link.target !== '' && !isSameWindow(link.target)) {
+      anchor.target = link.target;
+      anchor.rel = 'noopener';
+    }
+    anchor.setAttribute('data-tavrin-link', '');
+    anchor.append(...cell.childNodes);
+    cell.appendChild(anchor);
+    cell.setAttribute('role', 'none');
+    return anchor;
+  }
+
+  function barItemOf(cell) {
+    return barCells.get(cell).item;
   }
 
   // The generated handlers can run before the document has finished loading.
@@ -378,16 +416,22 @@
       element: cell,
       setOpen(open) {
         if (!cell) return;
-        cell.setAttribute('aria-expanded', String(open));
+        barItemOf(cell).setAttribute('aria-expanded', String(open));
         markBarFolder(cell, open);
+      },
+      focus() {
+        if (cell) barItemOf(cell).focus();
       },
     };
   }
 
   function beginBarClick(event) {
-    barClick = barCellOf(event.target)
+    const cell = barCellOf(event.target);
+    barClick = cell
       ? { suppressLinks: false, linkFollowed: false, afterwards: null, newContext: newBrowsingContext(event) }
       : null;
+    // The generated handler follows the link, so the cell's own link must not as well.
+    if (cell && barItemOf(cell) !== cell) event.preventDefault();
   }
 
   function endBarClick() {
@@ -410,9 +454,9 @@
   }
 
   function onBarKey(menu, cells, event) {
-    const cell = event.target;
+    const cell = barCellOf(event.target);
     const index = cells.indexOf(cell);
-    if (index < 0) return;
+    if (index < 0 || barItemOf(cell) !== event.target) return;
     const info = barCells.get(cell);
     if (stateOf(menu).panel) {
       // A panel is a list of disclosures: Tab moves through it and Enter or Space opens.
@@ -437,13 +481,12 @@
       case 'End':
         moveAlongBar(menu, cells, cells.length - 1, false);
         break;
+      // On an item without a popup these keys do nothing, and do not scroll the page either.
       case vertical ? arrows.forward : 'ArrowDown':
-        if (!folder) return;
-        openTopPopup(menu, info.suffix, cell, event, 'first');
+        if (folder) openTopPopup(menu, info.suffix, cell, event, 'first');
         break;
       case 'ArrowUp':
-        if (vertical || !folder) return;
-        openTopPopup(menu, info.suffix, cell, event, 'last');
+        if (folder) openTopPopup(menu, info.suffix, cell, event, 'last');
         break;
       case 'Enter':
       case ' ':
@@ -453,20 +496,20 @@
         closePopups(menu, 0);
         break;
       default:
-        if (!focusByTypedPrefix(cells, index, event)) return;
+        if (!focusByTypedPrefix(cells.map(barItemOf), index, event)) return;
     }
     event.preventDefault();
   }
 
   function pressBarCell(menu, cell) {
     lastPress = { element: cell, wasOpen: isOpener(menu, cell), pointerType: 'keyboard' };
-    cell.click();
+    barItemOf(cell).click();
   }
 
   function moveAlongBar(menu, cells, index, openFolder) {
     const cell = cells[(index + cells.length) % cells.length];
     closePopups(menu, 0);
-    cell.focus();
+    barItemOf(cell).focus();
     const info = barCells.get(cell);
     if (openFolder && info.kind === 'folder') openTopPopup(menu, info.suffix, cell, null, null);
   }
@@ -536,10 +579,12 @@
     if (panel) table.removeAttribute('aria-orientation');
     else table.setAttribute('aria-orientation', isVerticalBar(menu) ? 'vertical' : 'horizontal');
     topCells(table).forEach((cell, index) => {
-      setItemRole(cell, barCells.get(cell).kind, panel);
-      cell.tabIndex = panel || index === 0 ? 0 : -1;
+      const item = barItemOf(cell);
+      setItemRole(item, barCells.get(cell).kind, panel);
+      item.tabIndex = panel || index === 0 ? 0 : -1;
     });
     for (const popup of state.popups.values()) setPopupRoles(popup, panel);
+    copyTheme(table, panelToggles.get(table));
     panelToggles.get(table).hidden = !panel;
     setPanelOpen(menu, table, false);
   }
@@ -604,6 +649,10 @@
     return popups.get(suffix);
   }
 
+  function popupId(menu, suffix) {
+    return menu.name + FOLDER_ID_PREFIX + suffix + '_popup';
+  }
+
   function buildPopup(menu, suffix, depth, title) {
     const array = menu['arMenu' + suffix];
     if (!Array.isArray(array)) {
@@ -611,13 +660,14 @@
     }
     const sp = String(menu.StylePrefix);
     const element = document.createElement('div');
-    element.id = menu.name + FOLDER_ID_PREFIX + suffix + '_popup';
+    element.id = popupId(menu, suffix);
     element.className = sp + 'MenuPopup';
     element.setAttribute('data-tavrin-popup', menu.name);
     if (title !== '') element.setAttribute('aria-label', title);
     element.hidden = true;
     const spacing = sizeSetting(menu.PopupSpacing) + 'px';
-    element.style.borderWidth = sizeSetting(menu.PopupBorder) + 'px';
+    // Through a property, so that forced colours can still draw an edge over PopupBorder=0.
+    element.style.setProperty('--tavrin-popup-border-width', sizeSetting(menu.PopupBorder) + 'px');
     element.style.padding = spacing;
     element.style.rowGap = spacing;
 
@@ -638,8 +688,50 @@
     element.addEventListener('keydown', (event) => onPopupKey(popup, event));
     element.addEventListener('focusin', (event) => setItemFocus(event.target, true));
     element.addEventListener('focusout', (event) => onPopupFocusOut(popup, event));
-    document.body.appendChild(element);
+    popupHome(menu).appendChild(element);
     return popup;
+  }
+
+  // Popups live right after the bar that opens them, inside the same landmark.
+  function popupHome(menu) {
+    const state = stateOf(menu);
+    const table = state.openBar || state.bars[0];
+    if (!table) return document.body;
+    let home = popupHomes.get(table);
+    if (!home) {
+      home = document.createElement('div');
+      home.setAttribute('data-tavrin-popups', menu.name);
+      table.after(home);
+      popupHomes.set(table, home);
+    }
+    return home;
+  }
+
+  const whenIdle = window.requestIdleCallback
+    ? (callback) => window.requestIdleCallback(callback, { timeout: 2000 })
+    : (callback) => setTimeout(() => callback({ didTimeout: true, timeRemaining: () => 0 }), 1);
+
+  // Every popup is built once the page is idle, a few at a time: then the whole menu's
+  // links are in the document for crawlers and for opening in a new tab, and a first
+  // open only has to show its popup.
+  function buildPopupsWhenIdle(menu) {
+    const state = stateOf(menu);
+    if (state.unbuilt) return;
+    state.unbuilt = state.bars.flatMap(topCells).map((cell) => barCells.get(cell))
+      .filter((info) => info.kind === 'folder')
+      .map((info) => ({ suffix: info.suffix, depth: 0, title: info.item.textContent.trim() }));
+    const buildSome = (deadline) => {
+      do {
+        const next = state.unbuilt.shift();
+        if (!next || !Array.isArray(menu['arMenu' + next.suffix])) continue;
+        const popup = popupFor(menu, next.suffix, next.depth, next.title);
+        for (const item of popup.items) {
+          if (item.kind === 'folder') state.unbuilt.push({ suffix: item.childSuffix, depth: next.depth + 1, title: item.record.title });
+        }
+      } while (state.unbuilt.length > 0 && deadline.timeRemaining() > 2);
+      if (state.unbuilt.length > 0) whenIdle(buildSome);
+    };
+    whenIdle(buildSome);
   }
 
   // An entry "-" with no link is a dividing line, which the keyboard passes over.
@@ -662,7 +754,10 @@
       }
       markCurrentPage(element, record.href);
     }
-    if (kind === 'folder') element.setAttribute('aria-expanded', 'false');
+    if (kind === 'folder') {
+      element.setAttribute('aria-expanded', 'false');
+      element.setAttribute('aria-controls', popupId(menu, childSuffix));
+    }
     if (kind === 'disabled') element.setAttribute('aria-disabled', 'true');
 
     element.style.padding = sizeSetting(menu.PopupPadding) + 'px';
@@ -674,15 +769,21 @@
     if (rightIcon) {
       cells[2].appendChild(iconImage(rightIcon));
     } else if (record.isFolder) {
-      const arrow = cells[2].appendChild(document.createElement('span'));
-      arrow.className = String(menu.StylePrefix) + 'MenuPopupArrow';
-      arrow.setAttribute('aria-hidden', 'true');
+      cells[2].appendChild(chevron(String(menu.StylePrefix)));
     }
 
     const item = { popup, record, kind, element, cells, childSuffix, hover: false, focus: false, open: false, pressed: false };
     popupItems.set(element, item);
     paintItem(item);
     return item;
+  }
+
+  // Drawn for folders that have no right icon of their own, pointing where the folder opens.
+  function chevron(sp) {
+    const arrow = document.createElement('span');
+    arrow.className = sp + 'MenuPopupArrow';
+    arrow.setAttribute('aria-hidden', 'true');
+    return arrow;
   }
 
   function iconImage(source) {
@@ -701,9 +802,11 @@
   function itemOpener(item) {
     return {
       element: item.element,
+      focus: () => item.element.focus(),
       setOpen(open) {
         item.open = open;
         item.element.setAttribute('aria-expanded', String(open));
+        if (!open) item.element.removeAttribute('data-tavrin-side');
         paintItem(item);
       },
     };
@@ -726,17 +829,22 @@
     return null;
   }
 
-  // Popups live at the end of the page, so they take the bar's theme and direction with them.
+  // Popups stand outside the bar, so they take the bar's theme and direction with them.
   function dressPopup(menu, popup) {
     const bar = stateOf(menu).openBar;
     if (!bar) return;
+    popup.element.dir = copyTheme(bar, popup.element).direction === 'rtl' ? 'rtl' : 'ltr';
+  }
+
+  // The theme set on the bar, for an element of the menu that stands outside it; returns the bar's style.
+  function copyTheme(bar, element) {
     const style = getComputedStyle(bar);
     for (const name of THEME_PROPERTIES) {
       const value = style.getPropertyValue(name);
-      if (value) popup.element.style.setProperty(name, value);
-      else popup.element.style.removeProperty(name);
+      if (value) element.style.setProperty(name, value);
+      else element.style.removeProperty(name);
     }
-    popup.element.dir = style.direction === 'rtl' ? 'rtl' : 'ltr';
+    return style;
   }
 
   // ---------------------------------------------------------------------------
@@ -768,18 +876,16 @@
       : { start: 0, length: roomBefore, forward: false, fits: false };
   }
 
-  function overlapsAny(left, top, width, height, rects) {
-    return rects.some((rect) => left < rect.right && rect.left < left + width && top < rect.bottom && rect.top < top + height);
-  }
-
   // side 'below' or 'beside'; direction 1 opens rightwards, -1 leftwards; overlap pulls
   // the popup back over its anchor, shift moves it along it; a popup turned back
   // against its direction must stay clear of the popups in avoid, the ones further up
-  // its chain. Returns the direction taken.
-  function placePopup(element, anchor, fixed, { side, direction, overlap, shift, avoid = [] }) {
-    if (element.parentNode !== document.body) document.body.appendChild(element);
+  // its chain, and one with no room beside its parent goes under or over that parent,
+  // whose other items stay in reach. Returns the direction taken.
+  function placePopup(element, anchor, fixed, { home, side, direction, overlap, shift, avoid = [], parent = anchor }) {
+    if (element.parentNode !== home) home.appendChild(element);
     element.removeAttribute('data-tavrin-inline');
     const scrollTop = element.scrollTop;
+    element.removeAttribute('data-tavrin-scrolls');
     element.style.position = fixed ? 'fixed' : '';
     element.style.maxHeight = '';
     element.style.left = '0px';
@@ -803,17 +909,19 @@
         taken = across.forward ? 1 : -1;
         vertical = { start: top, length: height };
       } else {
-        // No room on either side: a cascade below (or above) the opener, stepped in from
-        // its edge, and stepped the other way where the window ends.
+        // No room on either side: a cascade below (or above) the parent, stepped in from
+        // the opener's edge, and stepped the other way where the window ends.
         const stepBack = anchor.right - CASCADE_STEP - origin.width;
         const stepOn = anchor.left + CASCADE_STEP;
         x = direction > 0 ? stepOn : stepBack;
         if (x < 0 || x + origin.width > view.width) x = direction > 0 ? stepBack : stepOn;
-        vertical = spanNextTo(anchor.top, anchor.bottom, 0, origin.height, view.height, true);
+        vertical = spanNextTo(parent.top, parent.bottom, 0, origin.height, view.height, true);
       }
     }
     x = clamp(x, 0, Math.max(0, view.width - origin.width));
+    // Only a popup cut to the window scrolls; one that fits lets the wheel and the finger scroll the page.
     if (vertical.length < origin.height) {
+      element.setAttribute('data-tavrin-scrolls', '');
       element.style.maxHeight = vertical.length + 'px';
       element.scrollTop = scrollTop;
     }
@@ -822,10 +930,15 @@
     return taken;
   }
 
+  function overlapsAny(left, top, width, height, rects) {
+    return rects.some((rect) => left < rect.right && rect.left < left + width && top < rect.bottom && rect.top < top + height);
+  }
+
   // In a panel a popup opens in place, right after the entry that opened it.
   function showInline(popup, opener) {
     const element = popup.element;
     for (const property of ['position', 'left', 'top', 'maxHeight']) element.style[property] = '';
+    element.removeAttribute('data-tavrin-scrolls');
     element.setAttribute('data-tavrin-inline', '');
     opener.after(element);
     element.hidden = false;
@@ -889,7 +1002,7 @@
       }
       entry.opener.setOpen(false);
     }
-    if (focusInside && closing[0].opener.element) closing[0].opener.element.focus();
+    if (focusInside) closing[0].opener.focus();
     if (chain.length === 0) cancelClose(menu);
   }
 
@@ -912,16 +1025,17 @@
         }
         const anchor = cell ? cell.getBoundingClientRect() : point;
         entry.direction = placePopup(popup.element, anchor, Boolean(cell) && insideFixedBox(cell), {
+          home: popupHome(menu),
           side: isVerticalBar(menu) ? 'beside' : 'below',
           direction: isRightToLeft(popup.element) ? -1 : 1,
           overlap: integerSetting(menu.MenuChildOverLap),
           shift: integerSetting(menu.MenuChildOffset),
         });
+        markSide(popup.element, entry.direction);
       };
       entry.place();
       chain.push(entry);
       opener.setOpen(true);
-      if (cell) cell.setAttribute('aria-controls', popup.element.id);
     }
     focusPopupItem(popup, focusItem);
   }
@@ -946,19 +1060,27 @@
           return;
         }
         entry.direction = placePopup(popup.element, item.element.getBoundingClientRect(), insideFixedBox(item.element), {
+          home: popupHome(menu),
           side: 'beside',
           direction: parent.direction,
           overlap: integerSetting(menu.PopupChildOverLap),
           shift: integerSetting(menu.PopupChildOffset),
           avoid: chain.slice(0, depth - 1).map((ancestor) => ancestor.popup.element.getBoundingClientRect()),
+          parent: item.popup.element.getBoundingClientRect(),
         });
+        // The popup's own folders point the way it went, and so does the folder that opened it.
+        markSide(popup.element, entry.direction);
+        markSide(item.element, entry.direction);
       };
       entry.place();
       chain.push(entry);
       opener.setOpen(true);
-      item.element.setAttribute('aria-controls', popup.element.id);
     }
     focusPopupItem(popup, focusItem);
+  }
+
+  function markSide(element, direction) {
+    element.setAttribute('data-tavrin-side', direction > 0 ? 'right' : 'left');
   }
 
   function focusPopupItem(popup, which) {
@@ -1339,7 +1461,7 @@
     if (info && ps !== undefined) info.ps = String(ps);
     const press = takePress(cell, event);
     const click = barClick;
-    if (click && click.newContext && barCellLink(cell) !== '') return;
+    if (click && click.newContext && barCellLink(cell).href !== '') return;
     const panel = stateOf(menu).panel;
     const keyboard = press.pointerType === 'keyboard' && !panel;
     if (!press.wasOpen) {

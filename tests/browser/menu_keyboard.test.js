@@ -151,3 +151,14 @@ test('focus moving out of the menu closes its popups', async () => {
   await page.evaluate(() => document.getElementById('outside').focus());
   assert.deepEqual(await visibleMenus(page), []);
 });
+
+test('Up and Down on a bar item without a popup keep the page where it is', async () => {
+  const page = await pages.openVariant('hover', { viewport: { width: 1000, height: 400 } });
+  await page.addStyleTag({ content: 'body { min-height: 3000px; }' });
+  for (const title of ['Home', 'Contact']) {
+    await page.getByRole('menuitem', { name: title }).focus();
+    for (const key of ['ArrowDown', 'ArrowDown', 'ArrowUp']) await page.keyboard.press(key);
+    assert.equal(await page.evaluate(() => window.scrollY), 0, `the page stayed put on ${title}`);
+    assert.equal(await focusedTitle(page), title);
+  }
+});

@@ -104,3 +104,30 @@ test('a window widened past the breakpoint gets the bar back', async () => {
   assert.deepEqual(await visibleMenus(page), [['Catalogue', 'Support']]);
   assert.equal(await page.getByRole('button', { name: 'Main menu' }).isVisible(), false);
 });
+
+test('a finger drag that starts on an expanded folder\'s items scrolls the page', async () => {
+  const page = await pages.openMenu('drag', menuXml([{ title: 'Catalogue', items: links('Item', 60) }]), {}, phone);
+  await page.getByRole('button', { name: 'Main menu' }).tap();
+  await page.getByRole('button', { name: 'Catalogue' }).tap();
+  const item = await page.getByRole('link', { name: 'Item 5', exact: true }).boundingBox();
+  const session = await page.context().newCDPSession(page);
+  const x = item.x + item.width / 2;
+  const y = item.y + item.height / 2;
+  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  for (let step = 1; step <= 10; step += 1) {
+    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: y - step * 30 }] });
+  }
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.waitForFunction(() => window.scrollY > 100, null, { timeout: 2000 }).catch(() => {});
+  assert.ok(await page.evaluate(() => window.scrollY) > 100, 'the page scrolled under the finger');
+});
+
+test('chevrons in the panel sit in one column, for bar folders and nested folders alike', async () => {
+  const page = await pages.openVariant('hover', phone);
+  await page.getByRole('button', { name: 'Main menu' }).tap();
+  await page.getByRole('button', { name: 'Products' }).tap();
+  const ends = await page.locator('table.Menu [class$="MenuPopupArrow"]').evaluateAll((arrows) =>
+    arrows.filter((arrow) => arrow.getClientRects().length > 0).map((arrow) => Math.round(arrow.getBoundingClientRect().right)));
+  assert.equal(ends.length, 3, `a chevron for Products, Help and Support: ${ends}`);
+  assert.ok(Math.max(...ends) - Math.min(...ends) <= 2, `chevrons end at ${ends}`);
+});

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { useMenuPages, screenshot } = require('./support/harness');
 const { menuXml, links, deepFolder } = require('./support/menus');
-const { overlapArea, assertInsideViewport, assertApart, reachableAtCentre, popupBoxes, nextFrame } = require('./support/geometry');
+const { assertInsideViewport, assertApart, reachableAtCentre, popupBoxes, nextFrame } = require('./support/geometry');
 
 const pages = useMenuPages('placement');
 const DESKTOP = { width: 1280, height: 800 };
@@ -91,21 +91,27 @@ test('a deep menu at the right edge runs leftwards, each popup clear of its pare
   await screenshot(page, 'docs-deep');
 });
 
-test('with no room on either side nested popups cascade below their opener, stepped in from its edge', async () => {
-  const viewport = { width: 800, height: 700 };
-  const page = await pages.openMenu('deep-narrow', DEEP, { head: AT_RIGHT_EDGE }, { viewport });
-  await openDeepMenu(page);
-  const popups = await popupBoxes(page);
-  for (let level = 2; level <= 8; level += 1) {
-    const popup = popups[level - 1];
-    const parent = popups[level - 2];
-    const opener = page.getByRole('menuitem', { name: `Level ${level}`, exact: true });
-    assertInsideViewport(popup, viewport, `popup ${level}`);
-    assertApart(popup, await opener.boundingBox(), `popup ${level} and the item that opened it`);
-    assert.ok(await reachableAtCentre(opener), `the opener of popup ${level} stays in sight`);
-    if (overlapArea(popup, parent) > 0) {
-      assert.ok(Math.abs(popup.x - parent.x) >= 16, `popup ${level} cascades with a visible step`);
+test('at 1024 and 768 px each nested popup leaves its opener and its parent\'s next item free, and chevrons point its way', async () => {
+  for (const width of [1024, 768]) {
+    const viewport = { width, height: 700 };
+    const page = await pages.openMenu(`deep-${width}`, DEEP, { head: AT_RIGHT_EDGE }, { viewport });
+    await openDeepMenu(page);
+    const popups = await popupBoxes(page);
+    for (let level = 2; level <= 8; level += 1) {
+      const popup = popups[level - 1];
+      const opener = page.getByRole('menuitem', { name: `Level ${level}`, exact: true });
+      const next = page.getByRole('menuitem', { name: `Page ${level - 1}`, exact: true });
+      const what = `${width}px, popup ${level}`;
+      assertInsideViewport(popup, viewport, what);
+      assertApart(popup, await opener.boundingBox(), `${what} and the item that opened it`);
+      assert.ok(await reachableAtCentre(opener), `${what}: its opener stays in sight`);
+      assert.ok(await reachableAtCentre(next), `${what}: the parent's next item stays in sight`);
+      const openerBox = await opener.boundingBox();
+      const pointsRight = await opener.locator('[class$="MenuPopupArrow"]').evaluate((arrow) =>
+        new DOMMatrix(getComputedStyle(arrow, '::before').transform).a > 0);
+      assert.equal(pointsRight, popup.x >= openerBox.x, `${what}: the chevron points where the popup opened`);
     }
+    if (width === 768) await screenshot(page, 'docs-deep-narrow');
   }
 });
 

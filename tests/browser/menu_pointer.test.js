@@ -57,8 +57,11 @@ test('returning to the popup within the timeout keeps it open', async () => {
 
 test('bar items of every kind take the look their generated handlers give them', async () => {
   const page = await pages.openVariant('hover');
-  const looks = (cell) => cell.evaluate((element) =>
-    [element.className, ...Array.from(element.querySelectorAll('td'), (inner) => inner.className)]);
+  // A bar link's menu item is the link inside its cell; the classes are the cell's.
+  const looks = (item) => item.evaluate((element) => {
+    const cell = element.closest('table.Menu > * > tr > td');
+    return [cell.className, ...Array.from(cell.querySelectorAll('td'), (inner) => inner.className)];
+  });
   const cases = [
     { title: 'Home', over: ['MenuItemOver', 'MenuItemIconLeftOver', 'MenuItemTextOver', 'MenuItemIconRightOver'],
       out: ['MenuItem', 'MenuItemIconLeft', 'MenuItemText', 'MenuItemIconRight'] },
@@ -81,15 +84,16 @@ test('bar items of every kind take the look their generated handlers give them',
 test('the generated handlers of a bar link switch its classes through oTD(0) and open its href here', async () => {
   const page = await pages.openVariant('hover');
   const home = page.getByRole('menuitem', { name: 'Home' });
+  const cellClass = () => home.evaluate((link) => link.parentElement.className);
   await home.hover();
-  assert.equal(await home.getAttribute('class'), 'MenuItemOver');
+  assert.equal(await cellClass(), 'MenuItemOver');
   await page.mouse.move(600, 500);
-  assert.equal(await home.getAttribute('class'), 'MenuItem');
+  assert.equal(await cellClass(), 'MenuItem');
 
   // An empty answer keeps the page in place, to see the classes the click handler set.
   await page.route('**/default.asp', (route) => route.fulfill({ status: 204 }));
   await home.click();
-  assert.equal(await home.getAttribute('class'), 'MenuItemClick');
+  assert.equal(await cellClass(), 'MenuItemClick');
   assert.deepEqual(await home.locator('td').evaluateAll((cells) => cells.map((cell) => cell.className)),
     ['MenuItemIconLeftClick', 'MenuItemTextClick', 'MenuItemIconRightClick']);
   await page.unroute('**/default.asp');
@@ -219,4 +223,14 @@ test('a link that opens another window gives it no hold on this page', async () 
   assert.equal(await catalogue.getAttribute('rel'), 'noopener');
   const [opened] = await Promise.all([page.context().waitForEvent('page'), catalogue.click()]);
   assert.equal(await opened.evaluate(() => window.opener), null);
+});
+
+test('a wheel over a popup that fits in the window scrolls the page', async () => {
+  const page = await pages.openVariant('hover');
+  await page.addStyleTag({ content: 'body { min-height: 3000px; }' });
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  await page.getByRole('menuitem', { name: 'Catalogue' }).hover();
+  await page.mouse.wheel(0, 400);
+  await page.waitForFunction(() => window.scrollY > 0, null, { timeout: 2000 }).catch(() => {});
+  assert.ok(await page.evaluate(() => window.scrollY) > 0, 'the page scrolled');
 });

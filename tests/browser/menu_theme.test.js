@@ -45,32 +45,74 @@ test('--tavrin-breakpoint moves the width under which the bar becomes a panel', 
   }
 });
 
-test('a dark colour scheme gets the dark defaults', async () => {
-  const page = await pages.openVariant('hover', { colorScheme: 'dark' });
-  await page.addStyleTag({ content: 'body { background: #111418; margin: 0; padding: 8px; }' });
-  await page.getByRole('menuitem', { name: 'Products' }).hover();
-  await page.getByRole('menuitem', { name: 'Support' }).hover();
-  assert.deepEqual(await styleOf(page.getByRole('menu', { name: 'Products' }), 'background-color', 'color'),
-    { 'background-color': 'rgb(38, 44, 52)', color: 'rgb(229, 233, 238)' });
-  await screenshot(page, 'docs-dark');
+test('dark colours only when the page asks for them, by its colour scheme or a class', async () => {
+  const cases = [
+    { name: 'light-only', head: '', dark: false },
+    { name: 'meta-scheme', head: '<meta name="color-scheme" content="light dark">', dark: true },
+    { name: 'css-scheme', head: '<style>:root { color-scheme: light dark; }</style>', dark: true },
+    { name: 'class', htmlAttributes: 'class="tavrin-dark"', head: '', dark: true },
+  ];
+  for (const { name, head, htmlAttributes, dark } of cases) {
+    const page = await pages.openMenu(`scheme-${name}`, TEST_MENU, { head, htmlAttributes }, { colorScheme: 'dark' });
+    await page.getByRole('menuitem', { name: 'Products' }).hover();
+    const looks = { bar: await styleOf(page.getByRole('menubar'), 'background-color'),
+      popup: await styleOf(page.getByRole('menu', { name: 'Products' }), 'background-color', 'color') };
+    assert.deepEqual(looks, dark
+      ? { bar: { 'background-color': 'rgb(31, 36, 43)' }, popup: { 'background-color': 'rgb(38, 44, 52)', color: 'rgb(229, 233, 238)' } }
+      : { bar: { 'background-color': 'rgb(243, 245, 247)' }, popup: { 'background-color': 'rgb(255, 255, 255)', color: 'rgb(31, 41, 51)' } },
+    name);
+    if (name === 'meta-scheme') {
+      await page.addStyleTag({ content: 'body { background: #111418; margin: 0; padding: 8px; }' });
+      await page.getByRole('menuitem', { name: 'Support' }).hover();
+      await screenshot(page, 'docs-dark');
+    }
+  }
 });
 
-test('folders in the bar show a caret, and links to this page are marked as the current one', async () => {
+test('folders in the bar show a caret, and only links to this very address are marked as the current page', async () => {
   const xml = menuXml([
     { title: 'Start', href: 'index.html' },
-    { title: 'More', items: [{ title: 'This page', href: '/current/index.html?tab=2#top' }, { title: 'Elsewhere', href: '/elsewhere.asp' }] },
+    { title: 'Top', href: '#' },
+    {
+      title: 'More',
+      items: [
+        { title: 'This page', href: '/current/index.html#top' },
+        { title: 'Anchor', href: '#section' },
+        { title: 'Category', href: '/current/index.html?cat=2' },
+        { title: 'Elsewhere', href: '/elsewhere.asp' },
+      ],
+    },
   ]);
   const page = await pages.openMenu('current', xml);
-  const caret = (title) => page.getByRole('menuitem', { name: title }).locator('td[class*="Text"]')
-    .evaluate((cell) => getComputedStyle(cell, '::after').content);
-  assert.equal(await caret('More'), '""');
-  assert.equal(await caret('Start'), 'none');
+  const carets = (title) => page.getByRole('menuitem', { name: title }).locator('[class$="MenuPopupArrow"]').count();
+  assert.equal(await carets('More'), 1);
+  assert.equal(await carets('Start'), 0);
 
   await page.getByRole('menuitem', { name: 'More' }).hover();
   const current = await page.locator('[aria-current="page"]').allTextContents();
   assert.deepEqual(current.map((title) => title.trim()), ['Start', 'This page']);
   const weight = (title) => page.getByRole('menuitem', { name: title }).evaluate((item) => getComputedStyle(item).fontWeight);
   assert.notEqual(await weight('This page'), await weight('Elsewhere'), 'the current page is visibly marked');
+});
+
+test('a disabled item differs from an enabled one by more than its colour', async () => {
+  const page = await pages.openVariant('hover');
+  await page.getByRole('menuitem', { name: 'Help' }).hover();
+  const looks = (title) => page.getByRole('menuitem', { name: title }).locator('[class*="Text"]').first()
+    .evaluate((text) => {
+      const style = getComputedStyle(text);
+      return { fontStyle: style.fontStyle, decoration: style.textDecorationLine };
+    });
+  for (const [disabled, enabled] of [['Contact', 'Home'], ['Soon', 'Say "hi" & it\'s <b>']]) {
+    assert.notDeepEqual(await looks(disabled), await looks(enabled), `${disabled} against ${enabled}`);
+  }
+});
+
+test('the phone toggle takes the theme set on the bar', async () => {
+  const theme = '<style>table.Menu { --tavrin-bar-background: rgb(20, 30, 40); --tavrin-text: rgb(250, 240, 230); }</style>';
+  const page = await pages.openMenu('themed-toggle', TEST_MENU, { head: theme }, { viewport: { width: 375, height: 667 } });
+  assert.deepEqual(await styleOf(page.getByRole('button', { name: 'Main menu' }), 'background-color', 'color'),
+    { 'background-color': 'rgb(20, 30, 40)', color: 'rgb(250, 240, 230)' });
 });
 
 test('the focus ring shows for keyboard focus, not for a click', async () => {
@@ -95,4 +137,13 @@ test('with forced colours and with reduced motion every state stays visible and 
   assert.notEqual(await background(page.getByRole('menuitem', { name: 'Catalogue' })),
     await background(page.getByRole('menuitem', { name: 'Support' })), 'a pointed item differs from the others');
   assert.equal((await styleOf(home, 'transition-duration'))['transition-duration'], '0s');
+});
+
+test('with forced colours a popup keeps its edges, though PopupBorder is 0', async () => {
+  const page = await pages.openVariant('hover');
+  await page.emulateMedia({ forcedColors: 'active' });
+  await page.getByRole('menuitem', { name: 'Products' }).hover();
+  const edges = await styleOf(page.getByRole('menu', { name: 'Products' }), 'border-top-width', 'border-left-width', 'border-top-style');
+  assert.deepEqual(edges, { 'border-top-width': '1px', 'border-left-width': '1px', 'border-top-style': 'solid' });
+  await screenshot(page, 'docs-forced-colours');
 });

@@ -41,3 +41,14 @@ test('a second tap closes a folder without a link, and a tap elsewhere closes th
   await page.touchscreen.tap(400, 600);
   assert.deepEqual(await visibleMenus(page), []);
 });
+
+test('on a coarse pointer every target of the bar and its popups is at least 44 px high', async () => {
+  const page = await pages.openVariant('hover', { hasTouch: true, viewport: { width: 1024, height: 768 } });
+  assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
+  await page.getByRole('menuitem', { name: 'Products' }).tap();
+  await page.getByRole('menuitem', { name: 'Support' }).tap();
+  const heights = await page.locator('table.Menu [role="menuitem"], [data-tavrin-popup]:not([hidden]) > [role="menuitem"]')
+    .evaluateAll((items) => items.map((item) => [item.textContent.trim(), item.getBoundingClientRect().height]));
+  assert.equal(heights.length, 9);
+  for (const [title, height] of heights) assert.ok(height >= 44, `${title} is ${height}px high`);
+});

@@ -51,7 +51,8 @@ function renderPage(menuFile, pageFile, settings = {}) {
 
 // Renders a menu document (XML text) into a page of its own under dir, and
 // weaves the page's own markup around the menu: htmlAttributes on <html>, head
-// at the end of <head>, bodyStart and bodyEnd around what the host wrote.
+// at the end of <head>, bodyStart and bodyEnd around the navigation landmark
+// that holds the menu.
 function renderMenuPage(dir, xml, { settings = {}, htmlAttributes = '', head = '', bodyStart = '', bodyEnd = '' } = {}) {
   fs.mkdirSync(dir, { recursive: true });
   const menuFile = path.join(dir, 'menu.xml');
@@ -59,10 +60,10 @@ function renderMenuPage(dir, xml, { settings = {}, htmlAttributes = '', head = '
   fs.writeFileSync(menuFile, xml);
   renderPage(menuFile, pageFile, settings);
   const page = fs.readFileSync(pageFile, 'utf8')
-    .replace('<html>', htmlAttributes ? `<html ${htmlAttributes}>` : '<html>')
+    .replace(/<html([^>]*)>/, (tag, attributes) => (htmlAttributes ? `<html${attributes} ${htmlAttributes}>` : tag))
     .replace('</head>', `${head}</head>`)
     .replace('<body>\r\n', `<body>\r\n${bodyStart}`)
-    .replace('</body>', `${bodyEnd}</body>`);
+    .replace('</nav>\r\n', `</nav>\r\n${bodyEnd}`);
   fs.writeFileSync(pageFile, page);
 }
 

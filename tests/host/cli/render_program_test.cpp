@@ -102,13 +102,15 @@ TEST_F(RenderTest, WritesAWholePageWithTheClientFilesBesideIt) {
   EXPECT_EQ(result.out, "");
   const std::string page = readFile(site / "out/site/index.html");
   EXPECT_TRUE(
-      page.starts_with("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+      page.starts_with("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
-                       "<title>menu.xml</title>\r\n"
-                       "<link rel=\"stylesheet\" href=\"./TavrinPopUp.css\">\r\n</head>\r\n<body>\r\n"
+                       "<meta name=\"description\" content=\"The menu menu.xml as a page shows it\">\r\n"
+                       "<title>menu.xml</title>\r\n<link rel=\"icon\" href=\"data:,\">\r\n"
+                       "<link rel=\"stylesheet\" href=\"./TavrinPopUp.css\">\r\n</head>\r\n<body>\r\n<nav>\r\n"
                        "<SCRIPT language='javascript1.2' src='./TavrinPopUp.js'>\r\n"))
       << page;
-  EXPECT_TRUE(page.ends_with("</TABLE>\r\n</body>\r\n</html>\r\n")) << page;
+  EXPECT_TRUE(page.ends_with("</TABLE>\r\n</nav>\r\n<main>\r\n<h1>menu.xml</h1>\r\n</main>\r\n</body>\r\n</html>\r\n"))
+      << page;
   for (const char* name : {"TavrinPopUp.js", "TavrinPopUp.css"}) {
     EXPECT_FALSE(readFile(site / "out/site" / name).empty()) << name;
   }

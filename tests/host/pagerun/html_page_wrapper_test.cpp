@@ -10,15 +10,18 @@ namespace tavrin::host {
 namespace {
 
 constexpr const char* kHead =
-    "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>a&lt;b&gt; &amp; &quot;c&quot;"
-    "</title>\r\n<link rel=\"stylesheet\" href=\"./x&amp;y/TavrinPopUp.css\">\r\n</head>\r\n<body>\r\n";
+    "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+    "<meta name=\"description\" content=\"The menu a&lt;b&gt; &amp; &quot;c&quot; as a page shows it\">\r\n"
+    "<title>a&lt;b&gt; &amp; &quot;c&quot;</title>\r\n<link rel=\"icon\" href=\"data:,\">\r\n"
+    "<link rel=\"stylesheet\" href=\"./x&amp;y/TavrinPopUp.css\">\r\n</head>\r\n<body>\r\n<nav>\r\n";
+constexpr const char* kTail = "</nav>\r\n<main>\r\n<h1>a&lt;b&gt; &amp; &quot;c&quot;</h1>\r\n</main>\r\n</body>\r\n</html>\r\n";
 
 TEST(HtmlPageWrapper, WritesTheHeadAtOnceAndEndsTheBodyOnALineOfItsOwn) {
   struct Case {
     const char* label;
     std::vector<std::string> pieces;
-    std::string body;  // between the head and "</body>"
+    std::string body;  // between the head and "</nav>"
   };
   const Case cases[] = {
       {"no menu (a browser turned away)", {}, ""},
@@ -33,7 +36,7 @@ TEST(HtmlPageWrapper, WritesTheHeadAtOnceAndEndsTheBodyOnALineOfItsOwn) {
     EXPECT_EQ(sink.text(), kHead) << c.label;
     for (const std::string& piece : c.pieces) page.write(piece);
     page.close();
-    EXPECT_EQ(sink.text(), kHead + c.body + "</body>\r\n</html>\r\n") << c.label;
+    EXPECT_EQ(sink.text(), kHead + c.body + kTail) << c.label;
   }
 }
 
