@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Checks beyond the normal build: the whole test suite under the address and
 # undefined-behaviour sanitizers, the code that parallel pages share under the
-# thread sanitizer, two servers behind nginx, then every fuzz target replays
-# its seeds and runs for a while (60 seconds each unless a number of seconds is given).
+# thread sanitizer, two servers behind nginx, the Debian package unpacked and run,
+# then every fuzz target replays its seeds and runs for a while (60 seconds each
+# unless a number of seconds is given).
 # Inputs that fail a fuzz target are kept in build/fuzz/findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="$(nproc)"
 
-bash scripts/setup.sh ci
+bash scripts/setup.sh ci package
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
@@ -22,6 +23,8 @@ ctest --preset tsan -j "$jobs"
 cmake --preset dev
 cmake --build --preset dev -j "$jobs" --target tavrin-popup TavrinPopUp
 bash scripts/nginx-check.sh
+
+bash scripts/package-check.sh
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for one use of the tree, and nothing
 # more. Groups, each with those it builds on:
-#   demo   compiler, CMake, Ninja, expat, CLI11, Boost: the host and the component
-#   test   demo, GoogleTest, and the browser tests' chromium and node (the default)
-#   ci     test, clang with its sanitizer runtime, nginx, wrk, curl and python3
-#   bench  demo, Google Benchmark, matplotlib
-#   tidy   demo, GoogleTest, clang-tidy
+#   demo     compiler, CMake, Ninja, expat, CLI11, Boost: the host and the component
+#   test     demo, GoogleTest, and the browser tests' chromium and node (the default)
+#   ci       test, clang with its sanitizer runtime, nginx, wrk, curl and python3
+#   bench    demo, Google Benchmark, matplotlib
+#   tidy     demo, GoogleTest, clang-tidy
+#   package  demo, the Debian package's tools (dpkg-dev, file, lintian, help2man), and
+#            systemd, man-db and curl to check what the package installs
 # Only missing packages are installed, and nothing installed is upgraded. Each
 # group says one line; the package manager's own output goes to a log, shown
 # only when it fails.
@@ -19,8 +21,9 @@ declare -A packages=(
   [ci]="clang libclang-rt-14-dev nginx-light wrk curl python3"
   [bench]="libbenchmark-dev python3-matplotlib"
   [tidy]="clang-tidy"
+  [package]="dpkg-dev file lintian help2man systemd man-db curl"
 )
-declare -A builds_on=([demo]="" [test]="demo" [ci]="test" [bench]="demo" [tidy]="demo test-libraries")
+declare -A builds_on=([demo]="" [test]="demo" [ci]="test" [bench]="demo" [tidy]="demo test-libraries" [package]="demo")
 
 groups=()
 browser=no
@@ -33,7 +36,7 @@ add_group() {
 [ "$#" -gt 0 ] || set -- test
 for group in "$@"; do
   if [ -z "${packages[$group]+known}" ]; then
-    echo "setup: no group '$group'; the groups are demo, test, ci, bench and tidy" >&2
+    echo "setup: no group '$group'; the groups are demo, test, ci, bench, tidy and package" >&2
     exit 2
   fi
   add_group "$group"

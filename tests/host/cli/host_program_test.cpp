@@ -103,6 +103,7 @@ TEST_F(HostProgramTest, AnswersUsageHelpAndVersion) {
       {"short command help", {"render", "-h"}, 0, "Usage: tavrin-popup render [OPTIONS] SOURCE", ""},
       {"version", {"--version"}, 0, "tavrin-popup 1.0.0\n", ""},
       {"command version", {"run", "--version"}, 0, "tavrin-popup 1.0.0\n", ""},
+      {"version names the build and libraries", {"--version"}, 0, " build, with expat ", ""},
   };
   for (const Case& c : cases) {
     const HostRun result = run(c.arguments);
