@@ -60,6 +60,12 @@ constexpr Builtin kBuiltins[] = {
     {"Hour", 1, 1, &hour},
     {"Minute", 1, 1, &minute},
     {"Second", 1, 1, &second},
+    // The language has these, this host does not: each is refused by name when called.
+    {"MsgBox", 0, kAny, nullptr},
+    {"InputBox", 0, kAny, nullptr},
+    {"GetObject", 0, kAny, nullptr},
+    {"GetRef", 0, kAny, nullptr},
+    {"LoadPicture", 0, kAny, nullptr},
 };
 
 }  // namespace
@@ -75,6 +81,10 @@ std::string_view builtinName(int index) { return kBuiltins[static_cast<std::size
 
 platform::Value callBuiltin(int index, const BuiltinContext& context, std::span<const platform::Value> args) {
   const Builtin& builtin = kBuiltins[static_cast<std::size_t>(index)];
+  if (builtin.run == nullptr) {
+    throw platform::AutomationError(kScriptSource, scripterr::kNotProvided,
+                                    "not supported by this page host: " + std::string(builtin.name));
+  }
   bool countFits = args.size() >= builtin.minArgs && (builtin.maxArgs == kAny || args.size() <= builtin.maxArgs);
   for (std::size_t i = 0; countFits && i < builtin.minArgs; ++i) countFits = !args[i].isMissing();
   if (!countFits) {

@@ -21,7 +21,7 @@ struct Builtin {
   std::string_view name;  // as documented
   std::uint8_t minArgs;
   std::uint8_t maxArgs;
-  BuiltinFunction run;
+  BuiltinFunction run;  // null for a built-in this host does not provide
 };
 
 // The index of a built-in by lower-case name, or -1.
