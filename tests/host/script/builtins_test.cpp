@@ -33,6 +33,51 @@ TEST(PageBuiltins, NamedConstants) {
   });
 }
 
+TEST(PageBuiltins, VarTypeAndTypeName) {
+  expectPages({
+      {"VarType of each kind",
+       "<% Dim a(1) %><%= VarType(Empty) & \" \" & VarType(Null) & \" \" & VarType(1) & \" \" & VarType(32768) & \" \" & "
+       "VarType(CSng(1)) & \" \" & VarType(0.5) & \" \" & VarType(CCur(1)) & \" \" & VarType(Now) & \" \" & "
+       "VarType(\"a\") & \" \" & VarType(Response) & \" \" & VarType(True) & \" \" & VarType(CByte(1)) & \" \" & "
+       "VarType(a) & \" \" & VarType(VarType(1)) %>",
+       "0 1 2 3 4 5 6 7 8 9 11 17 8204 2"},
+      {"TypeName of each kind",
+       "<%= TypeName(Empty) & \" \" & TypeName(Null) & \" \" & TypeName(1) & \" \" & TypeName(32768) & \" \" & "
+       "TypeName(CSng(1)) & \" \" & TypeName(0.5) & \" \" & TypeName(CCur(1)) & \" \" & TypeName(Date) & \" \" & "
+       "TypeName(\"\") & \" \" & TypeName(False) & \" \" & TypeName(CByte(1)) & \" \" & TypeName(Array()) %>",
+       "Empty Null Integer Long Single Double Currency Date String Boolean Byte Variant()"},
+      {"TypeName of objects",
+       "<%= TypeName(Nothing) & \" \" & TypeName(CreateObject(\"Scripting.Dictionary\")) & \" \" & TypeName(Response) %>",
+       "Nothing Dictionary Object"},
+      {"the constants name the kinds VarType gives", "<%= (VarType(\"\") = vbString) & (VarType(Array()) = vbArray + vbVariant) %>",
+       "TrueTrue"},
+  });
+}
+
+TEST(PageBuiltins, NarrowNumberKinds) {
+  expectPages({
+      {"CByte rounds half to even", "<%= CByte(255.49) & \" \" & CByte(2.5) & \" \" & CByte(True) & \" \" & CByte(Empty) %>",
+       "255 2 255 0"},
+      {"CByte out of range", "<%= CByte(256) %>", "error 800a0006 Overflow"},
+      {"CByte below zero", "<%= CByte(\"-1\") %>", "error 800a0006 Overflow"},
+      {"CCur keeps four decimals",
+       "<%= CCur(0.000149) & \" \" & CCur(\"-0.5\") & \" \" & CCur(2147483647.99) & \" \" & CCur(\"1.23456\") & \" \" & "
+       "CCur(True) %>",
+       "0.0001 -0.5 2147483647.99 1.2346 -1"},
+      {"CCur of text that is no number", "<%= CCur(\"x\") %>", "error 800a000d Type mismatch"},
+      {"CSng shows seven digits", "<%= CSng(1 / 3) & \" \" & CSng(\"2.5\") & \" \" & CSng(1E+20) %>", "0.3333333 2.5 1E+20"},
+      {"CSng out of range", "<%= CSng(1E+300) %>", "error 800a0006 Overflow"},
+      {"the narrow kinds are numbers",
+       "<%= IsNumeric(CByte(1)) & IsNumeric(CSng(1)) & IsNumeric(CCur(1)) & (CByte(2) + 1) & (CCur(1.5) * 2) & "
+       "(CSng(1) < 2) %>",
+       "TrueTrueTrue33True"},
+      {"Int Fix and Abs keep the kind",
+       "<%= TypeName(Int(CSng(2.5))) & \" \" & TypeName(Fix(CCur(-2.5))) & Fix(CCur(-2.5)) & \" \" & "
+       "TypeName(Abs(CByte(3))) & \" \" & Abs(CCur(-1.25)) %>",
+       "Single Currency-2 Byte 1.25"},
+  });
+}
+
 TEST(PageBuiltins, WhatThisHostLeavesOutIsRefusedByName) {
   expectPages({
       {"a message box", "<%\nMsgBox \"hi\" %>", "error 800a01bd not supported by this page host: MsgBox @/default.asp:2"},
