@@ -78,6 +78,38 @@ TEST(PageBuiltins, NarrowNumberKinds) {
   });
 }
 
+TEST(PageBuiltins, Numbers) {
+  expectPages({
+      {"Round halves to even and keeps integers",
+       "<%= Round(2.5) & Round(3.5) & Round(-2.5) & \" \" & Round(3.14159, 2) & \" \" & TypeName(Round(3)) & "
+       "TypeName(Round(3.3)) & TypeName(Round(\"2\")) & \" \" & Round(True) %>",
+       "24-2 3.14 IntegerDoubleDouble True"},
+      {"Round to negative places", "<%= Round(1.5, -1) %>", "error 800a0005 Invalid procedure call or argument: 'Round'"},
+      {"Sgn", "<%= Sgn(-3) & Sgn(0) & Sgn(2.5) & TypeName(Sgn(1.5)) & IsNull(Sgn(Null)) %>", "-101IntegerTrue"},
+      {"roots, powers and logarithms", "<%= Sqr(16) & \" \" & Exp(1) & \" \" & Log(Exp(2)) %>", "4 2.71828182845905 2"},
+      {"angles", "<%= Atn(1) * 4 & \" \" & Sin(0) & Cos(0) & \" \" & Round(Tan(Atn(1)), 10) %>", "3.14159265358979 01 1"},
+      {"the square root of a negative", "<%= Sqr(-1) %>", "error 800a0005 Invalid procedure call or argument: 'Sqr'"},
+      {"the logarithm of zero", "<%= Log(0) %>", "error 800a0005 Invalid procedure call or argument: 'Log'"},
+      {"an exponential too large", "<%= Exp(1000) %>", "error 800a0006 Overflow"},
+      {"Hex and Oct by the width of the kind",
+       "<%= Hex(255) & \" \" & Hex(-1) & \" \" & Hex(CLng(-1)) & \" \" & Hex(&HDEADBEEF&) & \" \" & Hex(228.5) & \" \" & "
+       "Hex(Empty) & \" \" & Oct(8) & \" \" & Oct(-1) & \" \" & IsNull(Hex(Null)) %>",
+       "FF FFFF FFFFFFFF DEADBEEF E4 0 10 177777 True"},
+      {"Hex beyond 32 bits", "<%= Hex(2147483648) %>", "error 800a0006 Overflow"},
+      {"RGB caps each part", "<%= RGB(255, 0, 0) & \" \" & RGB(1, 2, 300) & \" \" & TypeName(RGB(0, 0, 0)) %>",
+       "255 16712193 Long"},
+      {"RGB of a negative part", "<%= RGB(-1, 0, 0) %>", "error 800a0005 Invalid procedure call or argument: 'RGB'"},
+      {"Rnd starts from the same seed on every page", "<%= Rnd(0) & \" \" & Rnd & \" \" & Rnd() & \" \" & TypeName(Rnd) %>",
+       "0.01953125 0.7055475 0.533424 Single"},
+      {"a negative seed fixes the number", "<%= (Rnd(-2) = Rnd(-2)) & (Rnd(-1) <> Rnd(-2)) %>", "TrueTrue"},
+      {"Randomize with a seed repeats after a reset",
+       "<% Rnd -1 : Randomize 123 : x = Rnd : Randomize 123 : y = Rnd : Rnd -1 : Randomize 123 %>"
+       "<%= (x <> y) & (x = Rnd) %>",
+       "TrueTrue"},
+      {"Timer counts the seconds of the page's day", "<%= Int(Timer) & \" \" & TypeName(Timer) %>", "32707 Single"},
+  });
+}
+
 TEST(PageBuiltins, WhatThisHostLeavesOutIsRefusedByName) {
   expectPages({
       {"a message box", "<%\nMsgBox \"hi\" %>", "error 800a01bd not supported by this page host: MsgBox @/default.asp:2"},
@@ -86,6 +118,7 @@ TEST(PageBuiltins, WhatThisHostLeavesOutIsRefusedByName) {
       {"without arguments", "<% Set f = GetRef %>", "error 800a01bd not supported by this page host: GetRef"},
       {"a page's own procedure of that name wins", "<% Sub MsgBox(t) : Response.Write t : End Sub\nMsgBox \"ok\" %>",
        "ok"},
+      {"byte-wise text", "<%= LenB(\"x\") %>", "error 800a01bd not supported by this page host: LenB"},
       {"a misspelt name of the page's own stays a type mismatch", "<% x = Rownd(1) %>",
        "error 800a000d Type mismatch: 'rownd'"},
   });

@@ -86,6 +86,22 @@ TEST(PageExpressions, TextBuiltins) {
       {"Asc of the empty text", "<%= Asc(\"\") %>", "error 800a0005 Invalid procedure call or argument: 'Asc'"},
       {"wrong argument count", "<%= Len(\"a\", 2) %>",
        "error 800a01c2 Wrong number of arguments or invalid property assignment: 'Len'"},
+      {"StrComp",
+       "<%= StrComp(\"ABC\", \"abc\") & StrComp(\"abc\", \"ABC\") & StrComp(\"ABC\", \"abc\", 1) & "
+       "StrComp(\"ABC\", \"ABCD\", \"1\") & StrComp(\"1\", 1) & IsNull(StrComp(Null, \"a\")) %>",
+       "-110-10True"},
+      {"StrComp with an unknown mode", "<%= StrComp(\"a\", \"b\", 2) %>",
+       "error 800a0005 Invalid procedure call or argument: 'StrComp'"},
+      {"StrReverse keeps characters whole", "<%= StrReverse(\"ab\xC3\xA9\") & StrReverse(\"\") %>", "\xC3\xA9" "ba"},
+      {"AscW and ChrW",
+       "<%= AscW(\"\xE2\x82\xAC\") & \" \" & AscW(\"\xF0\x9F\x98\x80\") & \" \" & ChrW(8364) & ChrW(65) & ChrW(-32767 - 1 + 32833) %>",
+       "8364 -10179 \xE2\x82\xAC" "AA"},
+      {"ChrW of a surrogate half", "<%= ChrW(&HD800&) %>", "error 800a0005 Invalid procedure call or argument: 'Chr'"},
+      {"Escape",
+       "<%= Escape(\"a b+c/@*_-.\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\") %>",
+       "a%20b+c/@*_-.%FC%u20AC%uD83D%uDE00"},
+      {"Unescape leaves what is no escape",
+       "<%= Unescape(\"a%20b%u20AC%uD83D%uDE00%zz%4\") %>", "a b\xE2\x82\xAC\xF0\x9F\x98\x80%zz%4"},
   });
 }
 
@@ -96,6 +112,11 @@ TEST(PageExpressions, ArrayBuiltins) {
       {"Split with a limit", "<%= Join(Split(\"a b c\", \" \", 2), \"|\") %>", "a|b c"},
       {"Split of the empty text", "<%= UBound(Split(\"\", \",\")) %>", "-1"},
       {"Array and IsArray", "<% a = Array() %><%= UBound(a) & IsArray(a) & IsArray(1) %>", "-1TrueFalse"},
+      {"Filter",
+       "<%= Join(Filter(Array(\"apple\", \"Banana\", \"cherry\"), \"an\", True, 1), \",\") & \"|\" & "
+       "Join(Filter(Array(\"apple\", \"banana\"), \"an\", False), \",\") & \"|\" & UBound(Filter(Array(1, 2), \"x\")) %>",
+       "Banana|apple|-1"},
+      {"Filter of a non-array", "<%= Filter(\"a\", \"a\") %>", "error 800a000d Type mismatch"},
       {"UBound of a non-array", "<%= UBound(1) %>", "error 800a000d Type mismatch"},
       {"UBound of a missing dimension", "<%= UBound(Array(1), 2) %>", "error 800a0009 Subscript out of range"},
   });
