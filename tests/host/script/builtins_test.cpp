@@ -110,6 +110,19 @@ TEST(PageBuiltins, Numbers) {
   });
 }
 
+TEST(PageBuiltins, EngineAndLocale) {
+  expectPages({
+      {"the engine's version",
+       "<%= TypeName(ScriptEngine) & ScriptEngineMajorVersion & \".\" & ScriptEngineMinorVersion & "
+       "TypeName(ScriptEngineBuildVersion) %>",
+       "String5.8Long"},
+      {"the locale is en-US", "<%= GetLocale & \" \" & SetLocale(1033) & \" \" & SetLocale(\"en-us\") & \" \" & SetLocale(0) %>",
+       "1033 1033 1033 1033"},
+      {"another locale is refused", "<% SetLocale \"de-de\" %>",
+       "error 800a01bd not supported by this page host: SetLocale(de-de); pages run in en-US"},
+  });
+}
+
 TEST(PageBuiltins, WhatThisHostLeavesOutIsRefusedByName) {
   expectPages({
       {"a message box", "<%\nMsgBox \"hi\" %>", "error 800a01bd not supported by this page host: MsgBox @/default.asp:2"},

@@ -67,8 +67,20 @@ Value isArray(const BuiltinContext&, Args args);
 Value intPart(const BuiltinContext&, Args args);
 Value fix(const BuiltinContext&, Args args);
 Value abs(const BuiltinContext&, Args args);
-Value formatNumber(const BuiltinContext&, Args args);
 Value createObject(const BuiltinContext&, Args args);
+
+// The engine and the locale (engine_builtins.cpp).
+Value scriptEngine(const BuiltinContext&, Args args);
+Value scriptEngineMajorVersion(const BuiltinContext&, Args args);
+Value scriptEngineMinorVersion(const BuiltinContext&, Args args);
+Value scriptEngineBuildVersion(const BuiltinContext&, Args args);
+Value getLocale(const BuiltinContext&, Args args);
+Value setLocale(const BuiltinContext&, Args args);
+
+// Formatted numbers, en-US (format_builtins.cpp).
+Value formatNumber(const BuiltinContext&, Args args);
+Value formatCurrency(const BuiltinContext&, Args args);
+Value formatPercent(const BuiltinContext&, Args args);
 
 // Numbers (math_builtins.cpp).
 Value round(const BuiltinContext&, Args args);
@@ -97,5 +109,20 @@ Value day(const BuiltinContext&, Args args);
 Value hour(const BuiltinContext&, Args args);
 Value minute(const BuiltinContext&, Args args);
 Value second(const BuiltinContext&, Args args);
+Value dateSerial(const BuiltinContext&, Args args);
+Value timeSerial(const BuiltinContext&, Args args);
+Value cDate(const BuiltinContext&, Args args);
+Value dateValue(const BuiltinContext&, Args args);
+Value timeValue(const BuiltinContext&, Args args);
+Value isDate(const BuiltinContext&, Args args);
+Value weekday(const BuiltinContext&, Args args);
+Value weekdayName(const BuiltinContext&, Args args);
+Value monthName(const BuiltinContext&, Args args);
+Value formatDateTime(const BuiltinContext&, Args args);
+
+// Intervals of dates (date_interval_builtins.cpp).
+Value dateAdd(const BuiltinContext&, Args args);
+Value dateDiff(const BuiltinContext&, Args args);
+Value datePart(const BuiltinContext&, Args args);
 
 }  // namespace tavrin::host::builtins

@@ -1,7 +1,6 @@
-// Built-ins over values as such: conversions, kinds of value, whole parts, FormatNumber.
+// Built-ins over values as such: conversions, kinds of value, whole parts.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "host/script/builtins/builtin_functions.h"
@@ -34,13 +33,6 @@ Value wholePart(const Value& value, Round round) {
     }
     default: return Value(round(platform::toDouble(value)));
   }
-}
-
-// A tristate argument of FormatNumber: -1 true, 0 false, -2 (or left out) the default.
-bool tristate(Args args, std::size_t index, bool byDefault) {
-  if (!given(args, index)) return byDefault;
-  const std::int32_t value = platform::toInt32(args[index]);
-  return value == -2 ? byDefault : value != 0;
 }
 
 }  // namespace
@@ -151,37 +143,6 @@ Value abs(const BuiltinContext&, Args args) {
       return Value(value.int32() < 0 ? -value.int32() : value.int32());
     default: return Value(std::fabs(platform::toDouble(value)));
   }
-}
-
-Value formatNumber(const BuiltinContext&, Args args) {
-  if (args[0].isNull()) return args[0];
-  const double number = platform::toDouble(args[0]);
-  const std::int32_t digits = given(args, 1) ? platform::toInt32(args[1]) : 2;
-  if (digits < -1 || digits > 99) raiseInvalidCall("FormatNumber");
-  const bool leadingZero = tristate(args, 2, true);
-  const bool parentheses = tristate(args, 3, false);
-  const bool grouped = tristate(args, 4, true);
-
-  char buffer[512];
-  const int precision = digits < 0 ? 2 : digits;
-  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", precision, std::fabs(number));
-  if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer) platform::raiseOverflow();
-  const std::string plain(buffer, static_cast<std::size_t>(length));
-  const std::size_t point = plain.find('.');
-  const std::string digitsBefore = plain.substr(0, point);
-  const std::string fraction = point == std::string::npos ? "" : plain.substr(point);
-  std::string whole;
-  for (std::size_t i = 0; i < digitsBefore.size(); ++i) {
-    if (grouped && i > 0 && (digitsBefore.size() - i) % 3 == 0) whole += ',';
-    whole += digitsBefore[i];
-  }
-  if (whole == "0" && !leadingZero && !fraction.empty()) whole.clear();
-  const bool negative = number < 0 && plain.find_first_of("123456789") != std::string::npos;
-  std::string text;
-  if (negative) text += parentheses ? '(' : '-';
-  text.append(whole).append(fraction);
-  if (negative && parentheses) text += ')';
-  return Value(std::move(text));
 }
 
 Value createObject(const BuiltinContext&, Args args) {
