@@ -123,6 +123,46 @@ TEST(PageBuiltins, EngineAndLocale) {
   });
 }
 
+TEST(PageBuiltins, RegExp) {
+  const std::string make = "<% Set re = CreateObject(\"RegExp\")\n";
+  const std::string mail = make + "re.Pattern = \"(\\w+)@(\\w+)\\.com\" : re.Global = True : re.IgnoreCase = True\n"
+                                  "s = \"Mail ann@example.com or BOB@Test.COM now\"\n";
+  const std::string pages[][2] = {
+      {mail + "Set ms = re.Execute(s) %><%= ms.Count & TypeName(re) & TypeName(ms) & TypeName(ms(0)) %>",
+       "2IRegExp2IMatchCollection2IMatch2"},
+      {mail + "For Each m In re.Execute(s)\nResponse.Write m.Value & \"|\" & m.FirstIndex & \"|\" & m.Length & \"|\" & "
+              "m.SubMatches(1) & \"|\" & m.SubMatches.Count & \";\"\nNext %>",
+       "ann@example.com|5|15|example|2;BOB@Test.COM|24|12|Test|2;"},
+      {mail + "%><%= re.Replace(s, \"<$2:$1> [$&] $$ $3\") %>",
+       "Mail <example:ann> [ann@example.com] $ $3 or <Test:BOB> [BOB@Test.COM] $ $3 now"},
+      {mail + "re.Global = False %><%= re.Replace(s, \"x\") & \"|\" & re.Execute(s).Count %>", "Mail x or BOB@Test.COM now|1"},
+      {mail + "%><%= re.Test(\"nobody\") & re.Test(s) %>", "FalseTrue"},
+      {make + "re.Pattern = \"^\\d+$\" %><%= re.Test(\"12\" & vbLf) %><% re.Multiline = True : re.Global = True %>"
+              "<%= re.Execute(\"12\" & vbLf & \"34\").Count %>",
+       "False2"},
+      {make + "re.Pattern = \"x*\" : re.Global = True %><%= re.Replace(\"abc\", \"-\") %>", "-a-b-c-"},
+      {make + "re.Pattern = \"\xC3\xA9(.)\" %><%= re.Execute(\"a\xC3\xA9\xE2\x82\xAC\")(0).FirstIndex & "
+              "re.Execute(\"a\xC3\xA9\xE2\x82\xAC\")(0).SubMatches(0) %>",
+       "1\xE2\x82\xAC"},
+      {make + "re.Pattern = \"\\u0041\\x42[^]\" %><%= re.Test(\"AB\" & vbLf) %>", "True"},
+      {make + "re.Pattern = \"(a)|(b)\" %><%= IsEmpty(re.Execute(\"b\")(0).SubMatches(0)) %>", "True"},
+      {make + "re.Pattern = \"(\" %><%= re.Test(\"x\") %>",
+       "error 800a1399 Syntax error in regular expression: missing closing parenthesis at offset 1"},
+      {make + "re.Pattern = \"^(\\w+\\s?)*$\" %><%= re.Test(String(40, \"a\") & \"!\") %>",
+       "error 800a001c Out of stack space: the regular expression needs more work than a page may spend"},
+      {make + "%><%= re.Execute(\"a\")(1).Value %>", "error 800a0005 Invalid procedure call or argument"},
+  };
+  for (const auto& [page, expected] : pages) {
+    const PageOutcome outcome = servePageText(page);
+    if (expected.starts_with("error ")) {
+      EXPECT_EQ(outcome.error.substr(0, expected.size()), expected) << page;
+    } else {
+      EXPECT_EQ(outcome.error, "") << page;
+      EXPECT_EQ(outcome.output, expected) << page;
+    }
+  }
+}
+
 TEST(PageBuiltins, WhatThisHostLeavesOutIsRefusedByName) {
   expectPages({
       {"a message box", "<%\nMsgBox \"hi\" %>", "error 800a01bd not supported by this page host: MsgBox @/default.asp:2"},
