@@ -194,6 +194,7 @@ TEST(PageExpressions, DateBuiltinsReadThePageClock) {
        "MonthName(1, True) %>",
        "SundaySatMon DecemberJan"},
       {"MonthName out of range", "<%= MonthName(13) %>", "error 800a0005 Invalid procedure call or argument: 'MonthName'"},
+      {"MonthName reads its flag first", "<%= MonthName(\"a\", Null) %>", "error 800a005e Invalid use of Null"},
       {"FormatDateTime in en-US",
        "<%= FormatDateTime(Now) & \"|\" & FormatDateTime(Now, vbLongDate) & \"|\" & FormatDateTime(Now, vbShortDate) & "
        "\"|\" & FormatDateTime(Now, vbLongTime) & \"|\" & FormatDateTime(Now + 0.5, vbShortTime) %>",

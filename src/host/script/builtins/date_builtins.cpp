@@ -127,8 +127,8 @@ Value weekdayName(const BuiltinContext&, Args args) {
 }
 
 Value monthName(const BuiltinContext&, Args args) {
-  const std::int32_t number = platform::toInt32(args[0]);
   const bool abbreviated = abbreviation(args, 1);
+  const std::int32_t number = platform::toInt32(args[0]);
   if (number < 1 || number > 12) raiseInvalidCall("MonthName");
   return Value(platform::monthName(number, abbreviated));
 }

@@ -91,7 +91,6 @@ Value round(const BuiltinContext&, Args args) {
 }
 
 Value sgn(const BuiltinContext&, Args args) {
-  if (args[0].isNull()) return args[0];
   const double number = platform::toDouble(args[0]);
   return Value(static_cast<std::int16_t>(number > 0 ? 1 : number < 0 ? -1 : 0));
 }
