@@ -10,7 +10,7 @@ declare -A allowed=(
   [platform/automation]="platform/text"
   [platform/files]="platform/automation platform/text"
   [platform/xml]="platform/files platform/automation platform/text expat.h"
-  [platform/scripting]="platform/files platform/automation platform/text"
+  [platform/scripting]="platform/files platform/automation platform/text pcre2.h"
   [platform/classes]="platform/scripting platform/xml platform/automation platform/text"
   [platform/pagehost]="platform/classes platform/files platform/automation platform/text"
   [menudata]="platform"
@@ -40,11 +40,11 @@ while IFS= read -r file; do
     continue
   fi
   # Project headers by their path under src/; of the others only those of libraries that
-  # belong to one layer (Boost, CLI11, expat) are checked.
+  # belong to one layer (Boost, CLI11, expat, PCRE2) are checked.
   while IFS=: read -r line target; do
     case $target in
       \"*) target=${target#\"}; target=${target%%\"*} ;;
-      \<boost/* | \<CLI/* | \<expat.h\>) target=${target#<}; target=${target%%>*} ;;
+      \<boost/* | \<CLI/* | \<expat.h\> | \<pcre2.h\>) target=${target#<}; target=${target%%>*} ;;
       *) continue ;;
     esac
     ok=0

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/script/builtins/builtin_constants.h"
 #include "host/script/builtins/builtins.h"
 #include "host/script/script_error.h"
 #include "host/script/parser_state.h"
@@ -75,24 +76,6 @@ struct NamedConstant {
 constexpr NamedConstant kKeywordConstants[] = {
     {"true", ConstantKind::True}, {"false", ConstantKind::False},     {"empty", ConstantKind::Empty},
     {"null", ConstantKind::Null}, {"nothing", ConstantKind::Nothing},
-};
-
-struct TextConstant {
-  std::string_view name;
-  std::string_view text;
-};
-constexpr TextConstant kTextConstants[] = {
-    {"vbcrlf", "\r\n"}, {"vbnewline", "\r\n"}, {"vbcr", "\r"}, {"vblf", "\n"}, {"vbtab", "\t"}, {"vbnullstring", ""},
-};
-
-struct NumberConstant {
-  std::string_view name;
-  double value;
-};
-constexpr NumberConstant kNumberConstants[] = {
-    {"vbbinarycompare", 0},
-    {"vbtextcompare", 1},
-    {"vbobjecterror", -2147221504.0},
 };
 
 // Names that stand for constructs this host leaves out, and what the error calls them.
@@ -244,23 +227,18 @@ const Expr* PageParser::parseNamed() {
       return literal;
     }
   }
-  for (const TextConstant& constant : kTextConstants) {
-    if (lower == constant.name) {
-      take();
+  if (const BuiltinConstant* constant = findBuiltinConstant(lower)) {
+    take();
+    if (constant->type == ValueType::Text) {
       auto* literal = make<TextExpr>();
-      literal->text = constant.text;  // static storage outlives every program
+      literal->text = constant->text;  // static storage outlives every program
       return literal;
     }
-  }
-  for (const NumberConstant& constant : kNumberConstants) {
-    if (lower == constant.name) {
-      take();
-      auto* literal = make<NumberExpr>();
-      literal->value = constant.value;
-      literal->type = integerKind(constant.value);
-      literal->integral = true;
-      return literal;
-    }
+    auto* literal = make<NumberExpr>();
+    literal->value = constant->number;
+    literal->type = constant->type;
+    literal->integral = true;
+    return literal;
   }
   if (isStatementKeyword(lower)) fail("Expected expression");
   take();

@@ -29,7 +29,10 @@ bool isNumeric(ValueType type) {
     case ValueType::Int16:
     case ValueType::Int32:
     case ValueType::Double:
-    case ValueType::Date: return true;
+    case ValueType::Date:
+    case ValueType::Byte:
+    case ValueType::Single:
+    case ValueType::Currency: return true;
     default: return false;
   }
 }
@@ -38,10 +41,13 @@ Width widthOf(const Value& value) {
   switch (value.type()) {
     case ValueType::Empty:
     case ValueType::Truth:
-    case ValueType::Int16: return Width::Int16;
+    case ValueType::Int16:
+    case ValueType::Byte: return Width::Int16;
     case ValueType::Int32: return Width::Int32;
     case ValueType::Double:
     case ValueType::Date:
+    case ValueType::Single:
+    case ValueType::Currency:
     case ValueType::Text: return Width::Double;  // text takes part in arithmetic as a double
     default: break;
   }

@@ -23,6 +23,8 @@ inline constexpr std::uint32_t kSyntax = 0x800A03EA;
 inline constexpr std::uint32_t kUnterminatedString = 0x800A0409;
 inline constexpr std::uint32_t kNameRedefined = 0x800A0411;
 inline constexpr std::uint32_t kUnexpected = 0x80004005;
+// A built-in of the language that this host leaves out ("doesn't support this action").
+inline constexpr std::uint32_t kNotProvided = 0x800A01BD;
 }  // namespace scripterr
 
 // A fault in the page text; thrown while the page is read, before anything runs.

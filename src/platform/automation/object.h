@@ -60,6 +60,9 @@ class Object {
 
   virtual const DispatchTable& members() const = 0;
 
+  // The class name a page's TypeName gives for the object.
+  virtual std::string_view typeName() const { return "Object"; }
+
   // What For Each walks, in order. Objects that hold no collection raise
   // "Object not a collection".
   virtual std::vector<Value> enumerate() const;

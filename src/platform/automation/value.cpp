@@ -80,6 +80,15 @@ Int doubleToInteger(double value) {
   return static_cast<Int>(rounded);
 }
 
+// Whole units, the ten-thousandths rounded half to even.
+std::int64_t currencyToInteger(CurrencyValue amount) {
+  std::int64_t whole = amount.scaled / kCurrencyScale;
+  const std::int64_t rest = amount.scaled % kCurrencyScale;
+  const std::int64_t twice = 2 * (rest < 0 ? -rest : rest);
+  if (twice > kCurrencyScale || (twice == kCurrencyScale && whole % 2 != 0)) whole += rest < 0 ? -1 : 1;
+  return whole;
+}
+
 template <class Int>
 Int toInteger(const Value& value) {
   switch (value.type()) {
@@ -89,6 +98,9 @@ Int toInteger(const Value& value) {
     case ValueType::Int32: return doubleToInteger<Int>(static_cast<double>(value.int32()));
     case ValueType::Double: return doubleToInteger<Int>(value.number());
     case ValueType::Date: return doubleToInteger<Int>(value.date().serial);
+    case ValueType::Byte: return static_cast<Int>(value.byte());
+    case ValueType::Single: return doubleToInteger<Int>(value.single());
+    case ValueType::Currency: return doubleToInteger<Int>(static_cast<double>(currencyToInteger(value.currency())));
     case ValueType::Text:
       if (auto decimal = parseDecimal(value.text())) return decimalToInteger<Int>(*decimal);
       raiseTypeMismatch();
@@ -107,17 +119,70 @@ std::string decimalText(Number number) {
   return std::string(buffer, result.ptr);
 }
 
-// Fifteen significant digits, the exponent as "E+15" or "E-05", as classic pages show numbers.
-std::string doubleText(double number) {
+// Fifteen significant digits (seven for a Single), the exponent as "E+15" or "E-05", as classic pages show numbers.
+std::string doubleText(double number, int digits = 15) {
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, 15);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, digits);
   std::string text(buffer, result.ptr);
   const std::size_t exponent = text.find('e');
   if (exponent != std::string::npos) text[exponent] = 'E';
   return text;
 }
 
+// Up to four decimals, trailing zeros dropped: "0.5", "-12.3456", "7".
+std::string currencyText(CurrencyValue amount) {
+  const bool negative = amount.scaled < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(amount.scaled) : static_cast<std::uint64_t>(amount.scaled);
+  std::string text = (negative ? "-" : "") + decimalText(magnitude / kCurrencyScale);
+  std::string fraction = decimalText(magnitude % kCurrencyScale + kCurrencyScale).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text.append(".").append(fraction);
+  return text;
+}
+
 }  // namespace
+
+std::uint8_t toByte(const Value& value) {
+  if (value.type() == ValueType::Truth) return value.truth() ? 255 : 0;  // True's bits, not its value -1
+  const std::int16_t number = toInt16(value);
+  if (number < 0 || number > 255) raiseOverflow();
+  return static_cast<std::uint8_t>(number);
+}
+
+float toSingle(const Value& value) {
+  const double number = toDouble(value);
+  if (std::fabs(number) > std::numeric_limits<float>::max()) raiseOverflow();
+  return static_cast<float>(number);
+}
+
+CurrencyValue toCurrency(const Value& value) {
+  if (value.type() == ValueType::Currency) return value.currency();
+  if (value.type() == ValueType::Text) {
+    // Text converts exactly, without passing through a double.
+    if (auto decimal = parseDecimal(value.text())) {
+      std::string_view whole = decimal->whole;
+      while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+      if (whole.size() > 15) raiseOverflow();
+      std::int64_t scaled = 0;
+      for (char c : whole) scaled = scaled * 10 + (c - '0');
+      std::string fraction(decimal->fraction.substr(0, 5));
+      fraction.resize(5, '0');
+      std::int64_t digits = 0;
+      for (char c : fraction.substr(0, 4)) digits = digits * 10 + (c - '0');
+      if (scaled > (std::numeric_limits<std::int64_t>::max() - digits) / kCurrencyScale) raiseOverflow();
+      scaled = scaled * kCurrencyScale + digits;
+      const bool restNonZero = decimal->fraction.size() > 5 &&
+                               decimal->fraction.find_first_not_of('0', 5) != std::string_view::npos;
+      if (fraction[4] > '5' || (fraction[4] == '5' && (restNonZero || scaled % 2 == 1))) ++scaled;
+      return CurrencyValue{decimal->negative ? -scaled : scaled};
+    }
+    raiseTypeMismatch();
+  }
+  const double scaled = std::nearbyint(toDouble(value) * kCurrencyScale);
+  if (!(std::fabs(scaled) < 9.2233720368547758e18)) raiseOverflow();
+  return CurrencyValue{static_cast<std::int64_t>(scaled)};
+}
 
 std::int16_t toInt16(const Value& value) { return toInteger<std::int16_t>(value); }
 
@@ -131,6 +196,9 @@ double toDouble(const Value& value) {
     case ValueType::Int32: return value.int32();
     case ValueType::Double: return value.number();
     case ValueType::Date: return value.date().serial;
+    case ValueType::Byte: return value.byte();
+    case ValueType::Single: return value.single();
+    case ValueType::Currency: return static_cast<double>(value.currency().scaled) / kCurrencyScale;
     case ValueType::Text:
       if (auto decimal = parseDecimal(value.text())) {
         std::string plain(decimal->whole.empty() ? "0" : decimal->whole);
@@ -161,6 +229,9 @@ std::string toText(const Value& value) {
     case ValueType::Int32: return decimalText(value.int32());
     case ValueType::Double: return doubleText(value.number());
     case ValueType::Date: return formatDate(value.date());
+    case ValueType::Byte: return decimalText(value.byte());
+    case ValueType::Single: return doubleText(value.single(), 7);
+    case ValueType::Currency: return currencyText(value.currency());
     case ValueType::Text: return value.text();
     case ValueType::Null: raiseInvalidUseOfNull();
     case ValueType::Missing:
@@ -181,7 +252,10 @@ TruthValue toTruth(const Value& value) {
     case ValueType::Int16:
     case ValueType::Int32:
     case ValueType::Double:
-    case ValueType::Date: return toDouble(value) != 0.0 ? kTrue : kFalse;
+    case ValueType::Date:
+    case ValueType::Byte:
+    case ValueType::Single:
+    case ValueType::Currency: return toDouble(value) != 0.0 ? kTrue : kFalse;
     case ValueType::Null: raiseInvalidUseOfNull();
     case ValueType::Missing:
     case ValueType::Object:

@@ -42,7 +42,23 @@ struct DateValue {
   friend bool operator==(DateValue, DateValue) = default;
 };
 
-enum class ValueType { Empty, Missing, Truth, Int16, Int32, Double, Text, Object, Null, Date, Array };
+// The three narrow numeric kinds of the language, each a distinct type so that no plain number turns into one.
+struct ByteValue {
+  std::uint8_t value = 0;
+  friend bool operator==(ByteValue, ByteValue) = default;
+};
+struct SingleValue {
+  float value = 0.0f;
+  friend bool operator==(SingleValue, SingleValue) = default;
+};
+// A fixed-point amount with four decimals, held as ten-thousandths.
+struct CurrencyValue {
+  std::int64_t scaled = 0;
+  friend bool operator==(CurrencyValue, CurrencyValue) = default;
+};
+inline constexpr std::int64_t kCurrencyScale = 10000;
+
+enum class ValueType { Empty, Missing, Truth, Int16, Int32, Double, Text, Object, Null, Date, Array, Byte, Single, Currency };
 
 class Value {
  public:
@@ -59,6 +75,9 @@ class Value {
   Value(NullValue n) : data_(n) {}
   Value(DateValue d) : data_(d) {}
   Value(ArrayRef array) : data_(std::move(array)) {}
+  Value(ByteValue b) : data_(b) {}
+  Value(SingleValue f) : data_(f) {}
+  Value(CurrencyValue c) : data_(c) {}
   Value(bool) = delete;  // use kTrue / kFalse: the 16-bit kind is explicit
 
   ValueType type() const { return static_cast<ValueType>(data_.index()); }
@@ -77,12 +96,15 @@ class Value {
   DateValue date() const { return std::get<DateValue>(data_); }
   const ArrayRef& array() const { return std::get<ArrayRef>(data_); }
   ArrayRef& array() { return std::get<ArrayRef>(data_); }
+  std::uint8_t byte() const { return std::get<ByteValue>(data_).value; }
+  float single() const { return std::get<SingleValue>(data_).value; }
+  CurrencyValue currency() const { return std::get<CurrencyValue>(data_); }
 
   friend bool operator==(const Value&, const Value&) = default;
 
  private:
   std::variant<std::monostate, MissingArgument, TruthValue, std::int16_t, std::int32_t, double, std::string, ObjectRef,
-               NullValue, DateValue, ArrayRef>
+               NullValue, DateValue, ArrayRef, ByteValue, SingleValue, CurrencyValue>
       data_;
 };
 
@@ -92,6 +114,9 @@ class Value {
 std::int16_t toInt16(const Value& value);
 std::int32_t toInt32(const Value& value);
 double toDouble(const Value& value);
+std::uint8_t toByte(const Value& value);
+float toSingle(const Value& value);
+CurrencyValue toCurrency(const Value& value);
 std::string toText(const Value& value);
 // The same; a text value hands over its string instead of copying it.
 std::string toText(Value&& value);

@@ -2,6 +2,7 @@
 
 #include "platform/scripting/dictionary.h"
 #include "platform/scripting/file_system_object.h"
+#include "platform/scripting/reg_exp.h"
 #include "platform/xml/document.h"
 
 namespace tavrin::platform {
@@ -23,6 +24,11 @@ std::vector<ClassRegistration> builtinClassRegistrations() {
        "Both",
        nullptr,
        &BuiltinFactory<&createDictionary>::getClassObject},
+      {kRegExpProgId,
+       {0x5c1f0a13, 0x7d2e, 0x4b6a, {0x9e, 0x11, 0x3a, 0x4c, 0x52, 0x6e, 0x70, 0x13}},
+       "Both",
+       nullptr,
+       &BuiltinFactory<&createRegExp>::getClassObject},
   };
 }
 

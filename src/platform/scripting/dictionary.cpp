@@ -14,6 +14,7 @@ namespace {
 class Dictionary final : public Object {
  public:
   const DispatchTable& members() const override;
+  std::string_view typeName() const override { return "Dictionary"; }
   std::vector<Value> enumerate() const override { return keys_; }
 
   void add(const Value& key, Value item) {

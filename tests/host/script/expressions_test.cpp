@@ -86,6 +86,22 @@ TEST(PageExpressions, TextBuiltins) {
       {"Asc of the empty text", "<%= Asc(\"\") %>", "error 800a0005 Invalid procedure call or argument: 'Asc'"},
       {"wrong argument count", "<%= Len(\"a\", 2) %>",
        "error 800a01c2 Wrong number of arguments or invalid property assignment: 'Len'"},
+      {"StrComp",
+       "<%= StrComp(\"ABC\", \"abc\") & StrComp(\"abc\", \"ABC\") & StrComp(\"ABC\", \"abc\", 1) & "
+       "StrComp(\"ABC\", \"ABCD\", \"1\") & StrComp(\"1\", 1) & IsNull(StrComp(Null, \"a\")) %>",
+       "-110-10True"},
+      {"StrComp with an unknown mode", "<%= StrComp(\"a\", \"b\", 2) %>",
+       "error 800a0005 Invalid procedure call or argument: 'StrComp'"},
+      {"StrReverse keeps characters whole", "<%= StrReverse(\"ab\xC3\xA9\") & StrReverse(\"\") %>", "\xC3\xA9" "ba"},
+      {"AscW and ChrW",
+       "<%= AscW(\"\xE2\x82\xAC\") & \" \" & AscW(\"\xF0\x9F\x98\x80\") & \" \" & ChrW(8364) & ChrW(65) & ChrW(-32767 - 1 + 32833) %>",
+       "8364 -10179 \xE2\x82\xAC" "AA"},
+      {"ChrW of a surrogate half", "<%= ChrW(&HD800&) %>", "error 800a0005 Invalid procedure call or argument: 'Chr'"},
+      {"Escape",
+       "<%= Escape(\"a b+c/@*_-.\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\") %>",
+       "a%20b+c/@*_-.%FC%u20AC%uD83D%uDE00"},
+      {"Unescape leaves what is no escape",
+       "<%= Unescape(\"a%20b%u20AC%uD83D%uDE00%zz%4\") %>", "a b\xE2\x82\xAC\xF0\x9F\x98\x80%zz%4"},
   });
 }
 
@@ -96,6 +112,11 @@ TEST(PageExpressions, ArrayBuiltins) {
       {"Split with a limit", "<%= Join(Split(\"a b c\", \" \", 2), \"|\") %>", "a|b c"},
       {"Split of the empty text", "<%= UBound(Split(\"\", \",\")) %>", "-1"},
       {"Array and IsArray", "<% a = Array() %><%= UBound(a) & IsArray(a) & IsArray(1) %>", "-1TrueFalse"},
+      {"Filter",
+       "<%= Join(Filter(Array(\"apple\", \"Banana\", \"cherry\"), \"an\", True, 1), \",\") & \"|\" & "
+       "Join(Filter(Array(\"apple\", \"banana\"), \"an\", False), \",\") & \"|\" & UBound(Filter(Array(1, 2), \"x\")) %>",
+       "Banana|apple|-1"},
+      {"Filter of a non-array", "<%= Filter(\"a\", \"a\") %>", "error 800a000d Type mismatch"},
       {"UBound of a non-array", "<%= UBound(1) %>", "error 800a000d Type mismatch"},
       {"UBound of a missing dimension", "<%= UBound(Array(1), 2) %>", "error 800a0009 Subscript out of range"},
   });
@@ -121,6 +142,14 @@ TEST(PageExpressions, ConversionAndKindBuiltins) {
       {"FormatNumber leading zero and parentheses",
        "<%= FormatNumber(0.25, 2, 0) & \" \" & FormatNumber(-3, 0, -1, -1) %>", ".25 (3)"},
       {"Null in CStr", "<%= CStr(Null) %>", "error 800a005e Invalid use of Null"},
+      {"FormatNumber of Null", "<%= FormatNumber(Null) %>", "error 800a000d Type mismatch"},
+      {"FormatCurrency in en-US",
+       "<%= FormatCurrency(1234.5) & \" \" & FormatCurrency(-1000) & \" \" & FormatCurrency(-1000, 0, , 0) & \" \" & "
+       "FormatCurrency(0.5, 1, 0) %>",
+       "$1,234.50 ($1,000.00) -$1,000 $.5"},
+      {"FormatPercent", "<%= FormatPercent(0.1234) & \" \" & FormatPercent(-0.5, 0) & \" \" & FormatPercent(12.5, 1) %>",
+       "12.34% -50% 1,250.0%"},
+      {"a tristate of Null", "<%= FormatPercent(0.1, 0, Null) %>", "error 800a005e Invalid use of Null"},
   });
 }
 
@@ -134,6 +163,60 @@ TEST(PageExpressions, DateBuiltinsReadThePageClock) {
       {"date arithmetic", "<%= Day(Date + 10) & \" \" & Month(Date + 10) & \" \" & Year(Date + 10) %>", "1 1 2027"},
       {"ISO text", "<%= Year(\"1999-03-04\") & Month(\"1999-03-04T10:11:12\") %>", "19993"},
       {"afternoon", "<%= Hour(Now + 0.5) & \" \" & (Now + 0.5) %>", "21 12/22/2026 9:05:07 PM"},
+      {"DateSerial carries months and days over",
+       "<%= DateSerial(2000, 14, 2) & \"|\" & DateSerial(99, 2, 1) & \"|\" & DateSerial(2024, 3, 0) & \"|\" & "
+       "DateSerial(29, 1, 1) %>",
+       "2/2/2001|2/1/1999|2/29/2024|1/1/2029"},
+      {"DateSerial beyond the year 9999", "<%= DateSerial(10000, 1, 1) %>",
+       "error 800a0005 Invalid procedure call or argument: 'DateSerial'"},
+      {"TimeSerial carries into the next day", "<%= TimeSerial(25, 2, 1) & \"|\" & TimeSerial(10, 60, 2) %>",
+       "12/31/1899 1:02:01 AM|11:00:02 AM"},
+      {"CDate reads en-US text",
+       "<%= CDate(\"12/25/2026\") & \"|\" & CDate(\"December 25, 2026 4:30 PM\") & \"|\" & CDate(\"25 Dec 26\") & \"|\" & "
+       "CDate(\"2026-12-25T09:05:07\") & \"|\" & CDate(\"4:00:00\") & \"|\" & CDate(\"25/12/2026\") & \"|\" & CDate(\"3/4\") & "
+       "\"|\" & CDate(1) & \"|\" & CDate(\"1\") %>",
+       "12/25/2026|12/25/2026 4:30:00 PM|12/25/2026|12/25/2026 9:05:07 AM|4:00:00 AM|12/25/2026|3/4/2026|12/31/1899|"
+       "12/31/1899"},
+      {"CDate of text that is no date", "<%= CDate(\"tomorrow\") %>", "error 800a000d Type mismatch"},
+      {"IsDate",
+       "<%= IsDate(\"12/25/2026\") & IsDate(\"Tue, 22 Dec 2026\") & IsDate(Now) & IsDate(\"4\") & IsDate(\"2/30/2026\") & "
+       "IsDate(1) & IsDate(Null) %>",
+       "TrueTrueTrueFalseFalseFalseFalse"},
+      {"DateValue and TimeValue", "<%= DateValue(\"12/25/2026 4:30 PM\") & \"|\" & TimeValue(\"12/25/2026 4:30 PM\") %>",
+       "12/25/2026|4:30:00 PM"},
+      {"Weekday counts from the first day asked for",
+       "<%= Weekday(Now) & Weekday(Now, vbMonday) & Weekday(Now, vbUseSystemDayOfWeek) & IsNull(Weekday(Null)) %>",
+       "323True"},
+      {"Weekday with an unknown first day", "<%= Weekday(Now, 8) %>",
+       "error 800a0005 Invalid procedure call or argument: 'Weekday'"},
+      {"names of days and months",
+       "<%= WeekdayName(1) & WeekdayName(7, True) & WeekdayName(1, True, vbMonday) & \" \" & MonthName(12) & "
+       "MonthName(1, True) %>",
+       "SundaySatMon DecemberJan"},
+      {"MonthName out of range", "<%= MonthName(13) %>", "error 800a0005 Invalid procedure call or argument: 'MonthName'"},
+      {"MonthName reads its flag first", "<%= MonthName(\"a\", Null) %>", "error 800a005e Invalid use of Null"},
+      {"FormatDateTime in en-US",
+       "<%= FormatDateTime(Now) & \"|\" & FormatDateTime(Now, vbLongDate) & \"|\" & FormatDateTime(Now, vbShortDate) & "
+       "\"|\" & FormatDateTime(Now, vbLongTime) & \"|\" & FormatDateTime(Now + 0.5, vbShortTime) %>",
+       "12/22/2026 9:05:07 AM|Tuesday, December 22, 2026|12/22/2026|9:05:07 AM|21:05"},
+      {"DateAdd keeps to the month's last day",
+       "<%= DateAdd(\"m\", 1, \"1/31/2024\") & \"|\" & DateAdd(\"yyyy\", 1, \"2/29/2024\") & \"|\" & "
+       "DateAdd(\"ww\", -1, \"1/1/2000\") & \"|\" & DateAdd(\"h\", 30, Now) & \"|\" & DateAdd(\"n\", -10, \"1/1/2000\") & "
+       "\"|\" & DateAdd(\"q\", 1, \"1/1/2000\") & \"|\" & IsNull(DateAdd(\"d\", 1, Null)) %>",
+       "2/29/2024|2/28/2025|12/25/1999|12/23/2026 3:05:07 PM|12/31/1999 11:50:00 PM|4/1/2000|True"},
+      {"DateAdd with an unknown interval", "<%= DateAdd(\"k\", 1, Now) %>",
+       "error 800a0005 Invalid procedure call or argument: 'DateAdd'"},
+      {"DateDiff counts boundaries",
+       "<%= DateDiff(\"d\", \"1/1/2026\", Now) & \"|\" & DateDiff(\"m\", \"1/31/2026\", \"2/1/2026\") & \"|\" & "
+       "DateDiff(\"yyyy\", \"12/31/2025\", \"1/1/2026\") & \"|\" & DateDiff(\"h\", \"1:59\", \"2:00\") & \"|\" & "
+       "DateDiff(\"ww\", \"12/19/2026\", \"12/20/2026\") & \"|\" & DateDiff(\"w\", \"12/1/2026\", \"12/22/2026\") & \"|\" & "
+       "DateDiff(\"d\", Now, \"1/1/2026\") %>",
+       "355|1|1|1|1|3|-355"},
+      {"DatePart",
+       "<%= DatePart(\"yyyy\", Now) & \"|\" & DatePart(\"q\", Now) & \"|\" & DatePart(\"y\", Now) & \"|\" & "
+       "DatePart(\"w\", Now) & \"|\" & DatePart(\"ww\", Now) & \"|\" & DatePart(\"ww\", \"1/1/2027\", vbSunday, vbFirstFourDays) & "
+       "\"|\" & DatePart(\"n\", Now) %>",
+       "2026|4|356|3|52|52|5"},
   });
 }
 

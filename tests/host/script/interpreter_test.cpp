@@ -34,6 +34,9 @@ std::string describeArgument(const Value& value) {
     case platform::ValueType::Null: return "null";
     case platform::ValueType::Date: return "date " + platform::toText(value);
     case platform::ValueType::Array: return "array";
+    case platform::ValueType::Byte: return "byte " + platform::toText(value);
+    case platform::ValueType::Single: return "single " + platform::toText(value);
+    case platform::ValueType::Currency: return "currency " + platform::toText(value);
   }
   return "?";
 }

@@ -1,4 +1,4 @@
-// The array built-ins: Split, Join, UBound, LBound and Array.
+// The array built-ins: Split, Join, Filter, UBound, LBound and Array.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,6 +79,23 @@ Value array(const BuiltinContext&, Args args) {
     items.push_back(item);
   }
   return Value(platform::ValueArray::fromItems(std::move(items)));
+}
+
+// Filter(texts, part[, include[, compare]]): the elements that hold `part` (or, with include False, do not).
+Value filter(const BuiltinContext&, Args args) {
+  const platform::ValueArray& array = arrayArgument(args[0]);
+  if (array.upperBounds.size() != 1) platform::raiseTypeMismatch();
+  if (args[1].isNull()) platform::raiseInvalidUseOfNull();
+  const bool include = !given(args, 2) || static_cast<bool>(platform::toTruth(args[2]));
+  const bool ignoreCase = given(args, 3) && platform::toInt32(args[3]) == 1;
+  const std::string part = ignoreCase ? platform::lowerAscii(platform::toText(args[1])) : platform::toText(args[1]);
+  std::vector<Value> kept;
+  for (const Value& element : array.elements) {
+    std::string text = platform::toText(element);
+    const bool holds = (ignoreCase ? platform::lowerAscii(text) : text).find(part) != std::string::npos;
+    if (holds == include) kept.emplace_back(std::move(text));
+  }
+  return Value(platform::ValueArray::fromItems(std::move(kept)));
 }
 
 }  // namespace tavrin::host::builtins

@@ -1,6 +1,7 @@
 #pragma once
 // The script language's built-in functions, looked up by name when a page is read.
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace tavrin::host {
 // What a built-in may read besides its arguments.
 struct BuiltinContext {
   platform::DateValue now;  // the page's clock, read once when the page starts
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // for Timer
+  // The state of Rnd and Randomize: each page has its own, so no page sees another's sequence.
+  mutable std::uint32_t randomSeed = 0x50000;
 };
 
 // Left-out optional arguments arrive as Missing values.
@@ -21,7 +25,7 @@ struct Builtin {
   std::string_view name;  // as documented
   std::uint8_t minArgs;
   std::uint8_t maxArgs;
-  BuiltinFunction run;
+  BuiltinFunction run;  // null for a built-in this host does not provide
 };
 
 // The index of a built-in by lower-case name, or -1.

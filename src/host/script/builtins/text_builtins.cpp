@@ -225,4 +225,49 @@ Value chr(const BuiltinContext&, Args args) {
   return Value(std::move(text));
 }
 
+Value strComp(const BuiltinContext&, Args args) {
+  if (args[0].isNull() || args[1].isNull()) return Value(platform::NullValue{});
+  const bool ignoreCase = textCompare(given(args, 2) ? args[2] : Value(platform::MissingArgument{}), "StrComp");
+  std::string a = platform::toText(args[0]);
+  std::string b = platform::toText(args[1]);
+  if (ignoreCase) {
+    a = platform::lowerAscii(a);
+    b = platform::lowerAscii(b);
+  }
+  const int order = a.compare(b);
+  return Value(static_cast<std::int16_t>(order < 0 ? -1 : order > 0 ? 1 : 0));
+}
+
+Value strReverse(const BuiltinContext&, Args args) {
+  const std::string text = platform::toText(args[0]);
+  std::string reversed;
+  reversed.reserve(text.size());
+  // Whole characters move, their bytes keep their order.
+  for (std::size_t end = text.size(); end > 0;) {
+    std::size_t start = end - 1;
+    while (start > 0 && isContinuation(text[start])) --start;
+    reversed.append(text, start, end - start);
+    end = start;
+  }
+  return Value(std::move(reversed));
+}
+
+// ChrW takes a 16-bit code, negative ones counted from 65536; a lone surrogate half has no UTF-8 form.
+Value chrW(const BuiltinContext& context, Args args) {
+  const std::int32_t code = platform::toInt32(args[0]);
+  if (code < -32768 || code > 65535) raiseInvalidCall("ChrW");
+  const Value unit[] = {Value(code < 0 ? code + 65536 : code)};
+  return chr(context, unit);
+}
+
+// AscW gives the first UTF-16 code unit, as a 16-bit integer that may be negative.
+Value ascW(const BuiltinContext&, Args args) {
+  const std::string text = platform::toText(args[0]);
+  if (text.empty()) raiseInvalidCall("AscW");
+  std::string_view rest = text;
+  char32_t code = platform::takeUtf8(rest).value_or(platform::kReplacementCharacter);
+  if (code > 0xFFFF) code = 0xD800 + ((code - 0x10000) >> 10);
+  return Value(static_cast<std::int16_t>(static_cast<std::uint16_t>(code)));
+}
+
 }  // namespace tavrin::host::builtins

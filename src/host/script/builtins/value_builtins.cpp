@@ -1,11 +1,11 @@
-// Built-ins over values as such: conversions, kinds of value, whole parts, FormatNumber.
+// Built-ins over values as such: conversions, kinds of value, whole parts.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "host/script/builtins/builtin_functions.h"
 #include "platform/automation/error.h"
+#include "platform/automation/object.h"
 #include "platform/classes/class_registry.h"
 
 namespace tavrin::host::builtins {
@@ -24,16 +24,15 @@ Value wholePart(const Value& value, Round round) {
     case ValueType::Int32: return value;
     case ValueType::Empty: return Value(std::int16_t{0});
     case ValueType::Truth: return Value(value.truth().raw);
+    case ValueType::Byte: return value;
     case ValueType::Date: return Value(platform::DateValue{round(value.date().serial)});
+    case ValueType::Single: return Value(platform::SingleValue{static_cast<float>(round(value.single()))});
+    case ValueType::Currency: {
+      const double whole = round(platform::toDouble(value));
+      return Value(platform::CurrencyValue{static_cast<std::int64_t>(whole) * platform::kCurrencyScale});
+    }
     default: return Value(round(platform::toDouble(value)));
   }
-}
-
-// A tristate argument of FormatNumber: -1 true, 0 false, -2 (or left out) the default.
-bool tristate(Args args, std::size_t index, bool byDefault) {
-  if (!given(args, index)) return byDefault;
-  const std::int32_t value = platform::toInt32(args[index]);
-  return value == -2 ? byDefault : value != 0;
 }
 
 }  // namespace
@@ -43,6 +42,51 @@ Value cInt(const BuiltinContext&, Args args) { return Value(platform::toInt16(ar
 Value cLng(const BuiltinContext&, Args args) { return Value(platform::toInt32(args[0])); }
 Value cDbl(const BuiltinContext&, Args args) { return Value(platform::toDouble(args[0])); }
 Value cBool(const BuiltinContext&, Args args) { return Value(platform::toTruth(args[0])); }
+Value cByte(const BuiltinContext&, Args args) { return Value(platform::ByteValue{platform::toByte(args[0])}); }
+Value cSng(const BuiltinContext&, Args args) { return Value(platform::SingleValue{platform::toSingle(args[0])}); }
+Value cCur(const BuiltinContext&, Args args) { return Value(platform::toCurrency(args[0])); }
+
+Value varType(const BuiltinContext&, Args args) {
+  constexpr std::int16_t kArrayOfVariants = 8192 + 12;
+  std::int16_t kind = 0;
+  switch (args[0].type()) {
+    case ValueType::Empty: kind = 0; break;
+    case ValueType::Null: kind = 1; break;
+    case ValueType::Int16: kind = 2; break;
+    case ValueType::Int32: kind = 3; break;
+    case ValueType::Single: kind = 4; break;
+    case ValueType::Double: kind = 5; break;
+    case ValueType::Currency: kind = 6; break;
+    case ValueType::Date: kind = 7; break;
+    case ValueType::Text: kind = 8; break;
+    case ValueType::Object: kind = 9; break;
+    case ValueType::Missing: kind = 10; break;
+    case ValueType::Truth: kind = 11; break;
+    case ValueType::Byte: kind = 17; break;
+    case ValueType::Array: kind = kArrayOfVariants; break;
+  }
+  return Value(kind);
+}
+
+Value typeName(const BuiltinContext&, Args args) {
+  switch (args[0].type()) {
+    case ValueType::Empty: return Value("Empty");
+    case ValueType::Null: return Value("Null");
+    case ValueType::Int16: return Value("Integer");
+    case ValueType::Int32: return Value("Long");
+    case ValueType::Single: return Value("Single");
+    case ValueType::Double: return Value("Double");
+    case ValueType::Currency: return Value("Currency");
+    case ValueType::Date: return Value("Date");
+    case ValueType::Text: return Value("String");
+    case ValueType::Object: return args[0].object() ? Value(args[0].object()->typeName()) : Value("Nothing");
+    case ValueType::Missing: return Value("Error");
+    case ValueType::Truth: return Value("Boolean");
+    case ValueType::Byte: return Value("Byte");
+    case ValueType::Array: return Value("Variant()");
+  }
+  return Value();  // unreachable: every kind is named above
+}
 
 Value isEmpty(const BuiltinContext&, Args args) { return truthOf(args[0].isEmpty()); }
 Value isNull(const BuiltinContext&, Args args) { return truthOf(args[0].isNull()); }
@@ -55,7 +99,10 @@ Value isNumeric(const BuiltinContext&, Args args) {
     case ValueType::Truth:
     case ValueType::Int16:
     case ValueType::Int32:
-    case ValueType::Double: return truthOf(true);
+    case ValueType::Double:
+    case ValueType::Byte:
+    case ValueType::Single:
+    case ValueType::Currency: return truthOf(true);
     case ValueType::Text:
       try {
         platform::toDouble(args[0]);
@@ -78,9 +125,16 @@ Value fix(const BuiltinContext&, Args args) {
 Value abs(const BuiltinContext&, Args args) {
   const Value& value = args[0];
   switch (value.type()) {
-    case ValueType::Null: return value;
+    case ValueType::Null:
+    case ValueType::Byte: return value;
     case ValueType::Empty: return Value(std::int16_t{0});
     case ValueType::Truth: return Value(static_cast<std::int16_t>(value.truth().raw == 0 ? 0 : 1));
+    case ValueType::Single: return Value(platform::SingleValue{std::fabs(value.single())});
+    case ValueType::Currency: {
+      const std::int64_t scaled = value.currency().scaled;
+      if (scaled == INT64_MIN) platform::raiseOverflow();
+      return Value(platform::CurrencyValue{scaled < 0 ? -scaled : scaled});
+    }
     case ValueType::Int16:
       if (value.int16() == INT16_MIN) return Value(std::int32_t{32768});
       return Value(static_cast<std::int16_t>(value.int16() < 0 ? -value.int16() : value.int16()));
@@ -89,37 +143,6 @@ Value abs(const BuiltinContext&, Args args) {
       return Value(value.int32() < 0 ? -value.int32() : value.int32());
     default: return Value(std::fabs(platform::toDouble(value)));
   }
-}
-
-Value formatNumber(const BuiltinContext&, Args args) {
-  if (args[0].isNull()) return args[0];
-  const double number = platform::toDouble(args[0]);
-  const std::int32_t digits = given(args, 1) ? platform::toInt32(args[1]) : 2;
-  if (digits < -1 || digits > 99) raiseInvalidCall("FormatNumber");
-  const bool leadingZero = tristate(args, 2, true);
-  const bool parentheses = tristate(args, 3, false);
-  const bool grouped = tristate(args, 4, true);
-
-  char buffer[512];
-  const int precision = digits < 0 ? 2 : digits;
-  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", precision, std::fabs(number));
-  if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer) platform::raiseOverflow();
-  const std::string plain(buffer, static_cast<std::size_t>(length));
-  const std::size_t point = plain.find('.');
-  const std::string digitsBefore = plain.substr(0, point);
-  const std::string fraction = point == std::string::npos ? "" : plain.substr(point);
-  std::string whole;
-  for (std::size_t i = 0; i < digitsBefore.size(); ++i) {
-    if (grouped && i > 0 && (digitsBefore.size() - i) % 3 == 0) whole += ',';
-    whole += digitsBefore[i];
-  }
-  if (whole == "0" && !leadingZero && !fraction.empty()) whole.clear();
-  const bool negative = number < 0 && plain.find_first_of("123456789") != std::string::npos;
-  std::string text;
-  if (negative) text += parentheses ? '(' : '-';
-  text.append(whole).append(fraction);
-  if (negative && parentheses) text += ')';
-  return Value(std::move(text));
 }
 
 Value createObject(const BuiltinContext&, Args args) {
