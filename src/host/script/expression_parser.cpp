@@ -214,7 +214,7 @@ const Expr* PageParser::parsePrimary() {
         take();
         const Expr* inner = parseExpression();
         expectSymbol(")");
-        return inner;
+        return byValue(inner);
       }
       if (token.isSymbol(".")) {
         if (withs_ == 0) fail("Invalid or unqualified reference");
@@ -265,6 +265,13 @@ const Expr* PageParser::parseNamed() {
   if (isStatementKeyword(lower)) fail("Expected expression");
   take();
   return makeName(intern(lower));
+}
+
+const Expr* PageParser::byValue(const Expr* expression) {
+  if (expression->kind != ExprKind::Name) return expression;
+  auto* parenthesized = make<ParenthesizedExpr>();
+  parenthesized->name = &as<NameExpr>(*expression);
+  return parenthesized;
 }
 
 // One node per name: nodes never change, so every use of a name shares it.

@@ -11,8 +11,11 @@ namespace {
 using platform::Value;
 using platform::ValueType;
 
-// The member that `object(arguments)` reaches.
-constexpr std::string_view kDefaultMember = "Item";
+// The member that `object(arguments)` reaches: the collections' Item unless the object names its own.
+std::string_view defaultMemberOf(const platform::ObjectRef& object) {
+  const std::string_view member = object ? object->defaultMember() : std::string_view();
+  return member.empty() ? std::string_view("Item") : member;
+}
 
 bool isLiteral(const Expr& expression) {
   return expression.kind == ExprKind::Number || expression.kind == ExprKind::Text;
@@ -61,9 +64,10 @@ Value PageInterpreter::evaluate(const Expr& expression) {
     case ExprKind::Call: return evaluateCall(as<CallExpr>(expression), platform::kGet | platform::kCall);
     case ExprKind::Unary: {
       const auto& unary = as<UnaryExpr>(expression);
-      return applyUnary(unary.op, evaluate(*unary.operand));
+      return applyUnary(unary.op, valueOf(evaluate(*unary.operand)));
     }
     case ExprKind::Binary: return evaluateBinary(as<BinaryExpr>(expression));
+    case ExprKind::Parenthesized: return evaluateName(*as<ParenthesizedExpr>(expression).name);
   }
   return Value();  // unreachable: every expression kind is handled above
 }
@@ -71,8 +75,9 @@ Value PageInterpreter::evaluate(const Expr& expression) {
 // A left-deep chain such as "a & b & c & ..." is walked, not recursed, however long it is.
 Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
   const auto apply = [&](const BinaryExpr& node, const Value& left) {
-    const Value right = evaluate(*node.right);
-    return applyBinary(node.op, left, right, {isLiteral(*node.left), isLiteral(*node.right)});
+    if (node.op == Operator::Is) return applyBinary(node.op, left, evaluate(*node.right));
+    return applyBinary(node.op, valueOf(left), valueOf(evaluate(*node.right)),
+                       {isLiteral(*node.left), isLiteral(*node.right)});
   };
   if (binary.left->kind != ExprKind::Binary) return apply(binary, evaluate(*binary.left));
   std::vector<const BinaryExpr*> chain;
@@ -81,6 +86,13 @@ Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
   Value value = evaluate(*node);
   for (auto link = chain.rbegin(); link != chain.rend(); ++link) value = apply(**link, value);
   return value;
+}
+
+Value PageInterpreter::valueOf(Value value) {
+  if (value.type() != ValueType::Object || !value.object()) return value;
+  const std::string_view member = value.object()->defaultMember();
+  if (member.empty()) return value;
+  return platform::invoke(value.object(), member, platform::kGet | platform::kCall);
 }
 
 Value PageInterpreter::evaluateName(const NameExpr& name) {
@@ -145,7 +157,8 @@ Value PageInterpreter::applyArguments(Value target, std::span<Value> arguments) 
     return array.elements[array.offsetOf(subscripts(arguments))];
   }
   if (target.type() == ValueType::Object) {
-    return platform::invoke(target.object(), kDefaultMember, platform::kGet | platform::kCall, arguments);
+    return platform::invoke(target.object(), defaultMemberOf(target.object()), platform::kGet | platform::kCall,
+                            arguments);
   }
   if (arguments.empty()) return target;
   platform::raiseTypeMismatch();
@@ -172,7 +185,11 @@ std::vector<Value> PageInterpreter::evaluateArguments(const ArgumentList& argume
 }
 
 void PageInterpreter::assign(const Expr& target, Value value, bool byReference) {
-  if (byReference) platform::toObjectRef(value);  // Set takes objects only
+  if (byReference) {
+    platform::toObjectRef(value);  // Set takes objects only
+  } else {
+    value = valueOf(std::move(value));
+  }
   const unsigned putKind = byReference ? platform::kPutRef : platform::kPut;
   switch (target.kind) {
     case ExprKind::Name: assignableSlot(as<NameExpr>(target)) = std::move(value); return;
@@ -200,7 +217,7 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
         }
         if (slot.type() == ValueType::Object) {
           arguments.push_back(std::move(value));
-          platform::invoke(slot.object(), kDefaultMember, putKind, arguments);
+          platform::invoke(slot.object(), defaultMemberOf(slot.object()), putKind, arguments);
           return;
         }
       }

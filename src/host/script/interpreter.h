@@ -54,6 +54,8 @@ class PageInterpreter {
   };
 
   enum class Flow { Normal, ExitFor, ExitDo, ExitProcedure };
+  // The flow after a For loop's body: Exit For ends there.
+  static Flow exitedFor(Flow flow) { return flow == Flow::ExitFor ? Flow::Normal : flow; }
 
   // Statements (page_interpreter.cpp).
   Flow executeBlock(Block block);
@@ -65,6 +67,11 @@ class PageInterpreter {
   Flow executeLoop(const LoopStmt& statement);
   Flow executeWith(const WithStmt& statement);
   void executeReDim(const ReDimStmt& statement);
+  // Runs `work`; an error it raises under On Error Resume Next goes to Err and makes it return false.
+  template <class Work>
+  bool trapped(Work&& work);
+  // A condition's truth; nullopt when it raised and On Error Resume Next let it pass.
+  std::optional<bool> testCondition(const Expr& condition);
   void declare(Frame& frame, const Declaration* declarations);
   platform::Value callProcedure(const Procedure& procedure, const ArgumentList& arguments);
   void checkStack() const;
@@ -73,6 +80,8 @@ class PageInterpreter {
   // Expressions and assignments (page_expressions.cpp).
   platform::Value evaluate(const Expr& expression);
   platform::Value evaluateBinary(const BinaryExpr& binary);
+  // What an object stands for where a page uses it as a value: its default property; anything else as it is.
+  platform::Value valueOf(platform::Value value);
   platform::Value evaluateName(const NameExpr& name);
   platform::Value evaluateCall(const CallExpr& call, unsigned memberKinds);
   platform::Value callStatement(const Expr& call);

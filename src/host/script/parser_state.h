@@ -91,6 +91,8 @@ class PageParser {
   const Expr* parseNamed();
   const Expr* parseNumber(const Token& token);
   const Expr* negate(const Expr* operand);
+  // A bare variable name wrapped so that it passes by value; anything else as it is.
+  const Expr* byValue(const Expr* expression);
   ArgumentList parseArguments(bool parenthesized);
   ArgumentList toArgumentList(const std::vector<const Expr*>& items);
   const NameExpr* makeName(std::string_view lowerName);

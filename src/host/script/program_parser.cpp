@@ -244,6 +244,15 @@ const Stmt* PageParser::parseAssignmentOrCall(bool byReference) {
   auto* call = makeStatement<CallStmt>(where);
   if (atEndOfStatement()) {
     call->call = target;
+    if (target->kind == ExprKind::Call && as<CallExpr>(*target).arguments.count == 1 &&
+        as<CallExpr>(*target).arguments.items[0] != nullptr) {
+      // "S(x)" without Call: the parentheses belong to x, which then passes by value.
+      const auto& parenthesized = as<CallExpr>(*target);
+      auto* byValueCall = make<CallExpr>();
+      byValueCall->callee = parenthesized.callee;
+      byValueCall->arguments = toArgumentList({byValue(parenthesized.arguments.items[0])});
+      call->call = byValueCall;
+    }
     return call;
   }
   auto* withArguments = make<CallExpr>();
@@ -251,7 +260,7 @@ const Stmt* PageParser::parseAssignmentOrCall(bool byReference) {
       as<CallExpr>(*target).arguments.items[0] != nullptr) {
     // "Response.Write (a) & b": the parentheses held the start of the first argument, not the list.
     const auto& parenthesized = as<CallExpr>(*target);
-    std::vector<const Expr*> items{continueOperators(parenthesized.arguments.items[0], 0)};
+    std::vector<const Expr*> items{byValue(continueOperators(parenthesized.arguments.items[0], 0))};
     while (takeSymbol(",")) items.push_back(peek().isSymbol(",") || atEndOfStatement() ? nullptr : parseExpression());
     withArguments->callee = parenthesized.callee;
     withArguments->arguments = toArgumentList(items);

@@ -25,7 +25,7 @@ struct SourcePosition {
   std::uint32_t line = 1;
 };
 
-enum class ExprKind : std::uint8_t { Number, Text, Constant, Name, Member, Call, Unary, Binary };
+enum class ExprKind : std::uint8_t { Number, Text, Constant, Name, Member, Call, Unary, Binary, Parenthesized };
 
 struct Expr {
   ExprKind kind;
@@ -79,6 +79,12 @@ struct CallExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Call;
   const Expr* callee;  // a NameExpr, MemberExpr or CallExpr
   ArgumentList arguments;
+};
+
+// A variable's name in parentheses, "(x)": its value, so a ByRef parameter gets a copy.
+struct ParenthesizedExpr : Expr {
+  static constexpr ExprKind kKind = ExprKind::Parenthesized;
+  const NameExpr* name;
 };
 
 enum class Operator : std::uint8_t {

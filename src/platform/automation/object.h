@@ -60,6 +60,10 @@ class Object {
 
   virtual const DispatchTable& members() const = 0;
 
+  // The member a page reaches when it uses the object itself as a value ("x = Err" reads Err.Number)
+  // or calls it ("obj(1)"); empty for an object without one.
+  virtual std::string_view defaultMember() const { return {}; }
+
   // What For Each walks, in order. Objects that hold no collection raise
   // "Object not a collection".
   virtual std::vector<Value> enumerate() const;

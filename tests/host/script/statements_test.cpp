@@ -56,9 +56,33 @@ TEST(PageStatements, ForLoops) {
       {"For Each over an array", "<% For Each w In Array(\"a\", \"b\", 3) : Response.Write w : Next %>", "ab3"},
       {"For Each over an empty array", "<% For Each w In Split(\"\") : Response.Write w : Next %>|", "|"},
       {"For Each over a number", "<% For Each w In 5 : Next %>", "error 800a01c3 Object not a collection"},
+      {"For Each goes column by column",
+       "<% Dim g(1, 2)\nFor r = 0 To 1 : For c = 0 To 2 : g(r, c) = r & c : Next : Next\n"
+       "For Each v In g : Response.Write v & \" \" : Next %>",
+       "00 10 01 11 02 12 "},
+      {"For Each over a dynamic array never sized", "<% Dim a()\nFor Each v In a : n = n + 1 : Next %>[<%= n %>]",
+       "[]"},
+      {"For Each over an erased dynamic array", "<% ReDim a(2)\nErase a\nFor Each v In a : n = n + 1 : Next %>[<%= n %>]",
+       "[]"},
+      {"bounds in text compare as numbers",
+       "<% t = \"3\" : For i = 1 To t : c = c + 1 : If c = 99 Then Exit For\nNext %><%= c %>", "3"},
+      {"start, end and step in text",
+       "<% For x = \"1\" To \"2.5\" Step \"0.5\" : c = c + 1 : If c = 99 Then Exit For\nNext %><%= c %>", "4"},
+      {"a truth value as the step", "<% For x = 5 To 3 Step True : Response.Write x : Next %>", "543"},
+      {"a bound that is no number", "<% For i = 1 To \"many\" : Next %>", "error 800a000d Type mismatch"},
       {"Exit For outside a loop", "<% Exit For %>", "error 800a03ea Invalid 'exit' statement"},
       {"Next missing", "<% For i = 1 To 2\nx = 1 %>", "error 800a03ea Expected 'Next'"},
   });
+}
+
+TEST(PageStatements, ForBoundFromTheRequestEnds) {
+  platform::RequestData request;
+  request.queryString = "count=3";
+  const PageOutcome outcome = servePageText(
+      "<% For i = 1 To Request.QueryString(\"count\") : Response.Write i : If i = 99 Then Exit For\nNext %>", {},
+      request);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.output, "123");
 }
 
 TEST(PageStatements, DoAndWhileLoops) {
@@ -90,6 +114,14 @@ TEST(PageStatements, SubsAndFunctions) {
        "<%= n %>",
        "1"},
       {"Call with parentheses", "<% Sub S(a, b) : Response.Write a & b : End Sub\nCall S(1, 2) %>", "12"},
+      {"parentheses around the one argument pass it by value",
+       "<% Sub Bump(x) : x = x + 1 : End Sub\nn = 1 : Bump(n) : Bump (n) %><%= n %>", "1"},
+      {"parentheses around the first of several arguments",
+       "<% Sub Both(a, b) : a = a + 1 : b = b + 1 : End Sub\nx = 1 : y = 1 : Both (x), y %><%= x & y %>", "12"},
+      {"Call passes by reference unless the argument has its own parentheses",
+       "<% Sub Bump(x) : x = x + 1 : End Sub\nn = 1 : Call Bump(n) : Call Bump((n)) %><%= n %>", "2"},
+      {"a function argument in parentheses",
+       "<% Function F(x) : x = 9 : F = 0 : End Function\nn = 1 : r = F((n)) : r = F(n) + 0 %><%= n %>", "9"},
       {"locals stay local", "<% x = \"outer\"\nSub S\nDim x\nx = \"inner\"\nEnd Sub\nS %><%= x %>", "outer"},
       {"globals are visible", "<% x = \"g\"\nSub S : Response.Write x : x = \"changed\" : End Sub\nS %><%= x %>",
        "gchanged"},
