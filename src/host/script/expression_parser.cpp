@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "host/script/builtins/builtins.h"
+#include "host/script/date_literal.h"
 #include "host/script/not_supported.h"
 #include "host/script/parser_state.h"
 #include "host/script/program_parser.h"
@@ -21,7 +22,7 @@ struct BinaryRule {
   Operator op;
 };
 
-// Not (6) and unary minus (13) sit between these levels.
+// Not (6) sits between these levels; unary minus binds tighter than all of them, ^ too: -3 ^ 2 is 9.
 constexpr BinaryRule kBinaryRules[] = {
     {"imp", true, 1, Operator::Imp},
     {"eqv", true, 2, Operator::Eqv},
@@ -30,10 +31,13 @@ constexpr BinaryRule kBinaryRules[] = {
     {"and", true, 5, Operator::And},
     {"=", false, 7, Operator::Equal},
     {"<>", false, 7, Operator::NotEqual},
+    {"><", false, 7, Operator::NotEqual},
     {"<", false, 7, Operator::Less},
     {">", false, 7, Operator::Greater},
     {"<=", false, 7, Operator::LessEqual},
+    {"=<", false, 7, Operator::LessEqual},
     {">=", false, 7, Operator::GreaterEqual},
+    {"=>", false, 7, Operator::GreaterEqual},
     {"is", true, 7, Operator::Is},
     {"&", false, 8, Operator::Concatenate},
     {"+", false, 9, Operator::Add},
@@ -45,7 +49,7 @@ constexpr BinaryRule kBinaryRules[] = {
     {"^", false, 14, Operator::Power},
 };
 constexpr int kNotOperand = 7;
-constexpr int kNegateOperand = 14;
+constexpr int kNegateOperand = 15;
 
 const BinaryRule* binaryRule(const Token& token) {
   for (const BinaryRule& rule : kBinaryRules) {
@@ -194,6 +198,15 @@ const Expr* PageParser::parsePrimary() {
   const Token& token = peek();
   switch (token.kind) {
     case TokenKind::Number: return parseNumber(take());
+    case TokenKind::Date: {
+      const std::optional<platform::DateValue> date = parseDateLiteral(token.text);
+      if (!date) fail("Invalid date literal #" + std::string(token.text) + "#");
+      take();
+      auto* literal = make<NumberExpr>();
+      literal->type = ValueType::Date;
+      literal->value = date->serial;
+      return literal;
+    }
     case TokenKind::Text: {
       const Token text = take();
       auto* literal = make<TextExpr>();
@@ -323,7 +336,11 @@ const Expr* PageParser::parseNumber(const Token& token) {
   }
   double value = 0.0;
   if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
-    fail("Overflow in the number " + std::string(text));
+    // Too small to tell from zero is zero; only too large overflows.
+    const std::size_t exponent = text.find_first_of("eE");
+    const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
+    if (!tiny) fail("Overflow in the number " + std::string(text));
+    value = 0.0;
   }
   number->value = value;
   number->integral = text.find_first_of(".eE") == std::string_view::npos;

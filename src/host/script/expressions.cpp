@@ -46,6 +46,7 @@ Value PageInterpreter::evaluate(const Expr& expression) {
       switch (number.type) {
         case ValueType::Int16: return Value(static_cast<std::int16_t>(number.value));
         case ValueType::Int32: return Value(static_cast<std::int32_t>(number.value));
+        case ValueType::Date: return Value(platform::DateValue{number.value});
         default: return Value(number.value);
       }
     }

@@ -52,6 +52,7 @@ class PageParser {
   void expectSymbol(std::string_view symbol);
   std::string_view expectName();
   bool atEndOfStatement();
+  bool endsProcedureOnThisLine();
   void expectEndOfStatement();
   void skipLineBreaks();
   std::string_view intern(std::string_view lowerName);

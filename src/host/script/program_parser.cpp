@@ -1,5 +1,7 @@
 #include "host/script/program_parser.h"
 
+#include <utility>
+
 #include "host/script/not_supported.h"
 #include "host/script/parser_state.h"
 #include "platform/text/ascii_case.h"
@@ -13,9 +15,9 @@ using platform::equalsIgnoringCase;
 // Words that start or end statements; they cannot name a variable.
 constexpr std::string_view kStatementKeywords[] = {
     "dim",    "redim", "const", "option", "set", "call", "if",       "then",   "else",     "elseif", "end",
-    "select", "case",  "for",   "each",   "in",  "to",   "step",     "next",   "do",       "loop",   "while",
+    "select", "case",  "for",   "each",   "in",  "to",   "next",     "do",     "loop",     "while",
     "until",  "wend",  "with",  "exit",   "on",  "sub",  "function", "public", "private",  "erase",  "class",
-    "and",    "or",    "not",   "xor",    "mod", "is",   "eqv",      "imp",    "preserve",
+    "and",    "or",    "not",   "xor",    "mod", "is",   "eqv",      "imp",    "preserve", "stop",
 };
 
 // Words at which a block ends; the statement that opened it reads them.
@@ -144,8 +146,14 @@ const Stmt* PageParser::parseStatement() {
   }
   if (token.kind == TokenKind::WriteOpen) return parseWriteValue();
   const Stmt* statement = parseSimpleStatement();
-  expectEndOfStatement();
+  if (!endsProcedureOnThisLine()) expectEndOfStatement();
   return statement;
+}
+
+// "x = 1 End Sub": the end of a procedure or class may follow its last statement on the same line.
+bool PageParser::endsProcedureOnThisLine() {
+  if (!isKeyword("end")) return false;
+  return isKeyword("sub", 1) || isKeyword("function", 1) || isKeyword("property", 1) || isKeyword("class", 1);
 }
 
 // The one expression of a "<%= %>" block, line breaks around it allowed.
@@ -182,10 +190,20 @@ const Stmt* PageParser::parseSimpleStatement() {
     program_.optionExplicit = true;
     return nullptr;
   }
+  if (keyword == "stop") {
+    take();  // a breakpoint for a debugger; this host has none
+    return nullptr;
+  }
   if (keyword == "public" || keyword == "private") {
     if (isKeyword("sub", 1) || isKeyword("function", 1)) {
       take();
       parseProcedure();
+      return nullptr;
+    }
+    if (isKeyword("const", 1)) {
+      take();
+      take();
+      parseConst();
       return nullptr;
     }
     take();  // "Public x" declares like Dim
@@ -355,15 +373,17 @@ const Stmt* PageParser::parseReDim(SourcePosition where) {
   return redim;
 }
 
+// A Sub or Function belongs to the page wherever it stands, inside a block as well: it exists
+// before the page runs, whether or not the block does. A later one of the same name replaces it.
 void PageParser::parseProcedure() {
-  if (scopes_.size() > 1 || blockDepth_ > 0) fail("Sub and Function may only stand outside every other block");
+  if (scopes_.size() > 1) fail("Sub and Function may not stand inside another procedure");
   const SourcePosition where = position();
   const bool isFunction = platform::equalsIgnoringCase(take().text, "function");
   auto* procedure = make<Procedure>();
   procedure->isFunction = isFunction;
   procedure->where = where;
   procedure->name = expectVariableName()->name;
-  if (program_.procedures.contains(procedure->name) || scopes_.front().names.contains(procedure->name)) {
+  if (scopes_.front().names.contains(procedure->name)) {
     throw SyntaxError{where.line, "Name redefined: '" + std::string(procedure->name) + "'", scripterr::kNameRedefined,
                       where.file};
   }
@@ -385,15 +405,21 @@ void PageParser::parseProcedure() {
     }
     expectSymbol(")");
   }
-  expectEndOfStatement();
   auto* stored = program_.arena->makeArray<Parameter>(parameters.size());
   std::copy(parameters.begin(), parameters.end(), stored);
   procedure->parameters = stored;
   procedure->parameterCount = static_cast<std::uint32_t>(parameters.size());
   // Known before its body is read, so that the body may call itself.
-  program_.procedures.emplace(procedure->name, procedure);
+  program_.procedures[procedure->name] = procedure;
   procedure_ = procedure;
-  procedure->body = parseBlock();
+  // The blocks around the definition are no blocks of its body: Exit For there has no loop to leave.
+  const std::size_t loopsFor = std::exchange(loopsFor_, 0);
+  const std::size_t loopsDo = std::exchange(loopsDo_, 0);
+  const std::size_t withs = std::exchange(withs_, 0);
+  procedure->body = parseBlock();  // its first statement may follow the header on the same line
+  loopsFor_ = loopsFor;
+  loopsDo_ = loopsDo;
+  withs_ = withs;
   expectBlockEnd(isFunction ? "function" : "sub", isFunction ? "End Function" : "End Sub");
   procedure_ = nullptr;
   scopes_.pop_back();
@@ -413,7 +439,8 @@ const Stmt* PageParser::parseIf(SourcePosition where) {
   statement->branches = branch;
   branch->condition = parseExpression();
   expectKeyword("then", "Then");
-  if (!atEndOfStatement()) {
+  // "If c Then : a" is the one-line form too: only a line break after Then opens a block.
+  if (!atEndOfStatement() || (peek().kind == TokenKind::EndOfStatement && peek().text == ":")) {
     // One line: "If c Then a : b Else d", ended by the line end.
     branch->body = parseOneLineBody();
     if (takeKeyword("else")) statement->otherwise = parseOneLineBody();
@@ -438,6 +465,8 @@ const Stmt* PageParser::parseIf(SourcePosition where) {
 Block PageParser::parseOneLineBody() {
   BlockBuilder block;
   while (true) {
+    while (peek().kind == TokenKind::EndOfStatement && peek().text == ":") take();
+    if (atEndOfStatement()) return block.block();
     if (isKeyword("else") || (isKeyword("end") && isKeyword("if", 1))) return block.block();
     block.append(parseSimpleStatement());
     if (peek().kind == TokenKind::EndOfStatement && peek().text == ":") {

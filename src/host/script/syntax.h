@@ -31,7 +31,7 @@ struct Expr {
   ExprKind kind;
 };
 
-// A number literal: 16-bit when it fits, then 32-bit, else a double.
+// A number literal: 16-bit when it fits, then 32-bit, else a double; or a date literal (type Date, the serial).
 struct NumberExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Number;
   platform::ValueType type;

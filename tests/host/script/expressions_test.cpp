@@ -10,7 +10,10 @@ TEST(PageExpressions, ArithmeticAndItsCoercions) {
       {"two texts join", "<%= \"1\" + \"2\" %>", "12"},
       {"ampersand joins anything", "<%= \"a\" & 1 & True & Empty & 2.5 %>", "a1True2.5"},
       {"precedence", "<%= 1 + 2 * 3 ^ 2 - 8 / 4 %>", "17"},
-      {"power binds tighter than negation", "<%= -2 ^ 2 %>", "-4"},
+      {"negation binds tighter than power", "<%= -2 ^ 2 & \" \" & 2 * 3 ^ 2 & \" \" & 2 ^ -1 %>", "4 18 0.5"},
+      {"a fraction without its whole part, a whole number with its point", "<%= .5 + 10. & \" \" & .5e1 %>",
+       "10.5 5"},
+      {"a literal too small to tell from zero is zero", "<%= 1e-400 = 0 %>", "True"},
       {"parentheses", "<%= (1 + 2) * 3 %>", "9"},
       {"integer division and Mod", "<%= 7 \\ 2 & \" \" & 7 Mod 3 & \" \" & -7 \\ 2 & \" \" & 7.6 \\ 2 %>", "3 1 -3 4"},
       {"division gives a double", "<%= 1 / 4 %>", "0.25"},
@@ -51,6 +54,7 @@ TEST(PageExpressions, ComparisonAndLogic) {
        "(Nothing Is Nothing) %>",
        "TrueFalseTrue"},
       {"Is needs objects", "<%= 1 Is 1 %>", "error 800a01a8 Object required"},
+      {"=>, =< and >< spell >=, <= and <>", "<%= (2 => 1) & (2 =< 1) & (2 >< 2) & (1 >< 2) %>", "TrueFalseFalseTrue"},
   });
 }
 
@@ -121,6 +125,20 @@ TEST(PageExpressions, ConversionAndKindBuiltins) {
       {"FormatNumber leading zero and parentheses",
        "<%= FormatNumber(0.25, 2, 0) & \" \" & FormatNumber(-3, 0, -1, -1) %>", ".25 (3)"},
       {"Null in CStr", "<%= CStr(Null) %>", "error 800a005e Invalid use of Null"},
+  });
+}
+
+TEST(PageExpressions, DateLiterals) {
+  expectPages({
+      {"a date", "<%= #12/25/2026# %>", "12/25/2026"},
+      {"a time of day", "<%= #04:00:00# %>", "4:00:00 AM"},
+      {"year first, with a time", "<%= #2026-12-25 16:30# %>", "12/25/2026 4:30:00 PM"},
+      {"spaces inside, a two-digit year, PM", "<%= # 1/2/26 4:30 PM # %>", "1/2/2026 4:30:00 PM"},
+      {"twelve AM is midnight", "<%= #1/1/2000 12:00:00 AM# = #1/1/2000# %>", "True"},
+      {"compares with a date", "<%= #12/25/2026# > #12/24/2026# %>", "True"},
+      {"a day the month lacks", "<%= #2/30/2026# %>", "error 800a03ea Invalid date literal #2/30/2026#"},
+      {"not a date", "<%= #soon# %>", "error 800a03ea Invalid date literal #soon#"},
+      {"not closed on its line", "<%= #1/1/2000\n# %>", "error 800a03ea Expected '#' to end the date literal"},
   });
 }
 
