@@ -106,7 +106,8 @@ struct Unsupported {
 };
 constexpr Unsupported kUnsupportedNames[] = {
     {"eval", "Eval"},       {"execute", "Execute"},         {"executeglobal", "ExecuteGlobal"},
-    {"session", "Session"}, {"application", "Application"}, {"new", "Class"},
+    {"session", "Session"},
+    {"application", "Application"},
 };
 
 }  // namespace
@@ -274,6 +275,12 @@ const Expr* PageParser::parseNamed() {
       literal->integral = true;
       return literal;
     }
+  }
+  if (lower == "new") {
+    take();
+    auto* instance = make<NewExpr>();
+    instance->className = intern(platform::lowerAscii(expectName()));
+    return instance;
   }
   if (isStatementKeyword(lower)) fail("Expected expression");
   take();

@@ -69,6 +69,7 @@ Value PageInterpreter::evaluate(const Expr& expression) {
     }
     case ExprKind::Binary: return evaluateBinary(as<BinaryExpr>(expression));
     case ExprKind::Parenthesized: return evaluateName(*as<ParenthesizedExpr>(expression).name);
+    case ExprKind::New: return newInstance(as<NewExpr>(expression));
   }
   return Value();  // unreachable: every expression kind is handled above
 }
@@ -99,6 +100,9 @@ Value PageInterpreter::valueOf(Value value) {
 Value PageInterpreter::evaluateName(const NameExpr& name) {
   if (isOwnResult(name.name)) return frames_.back()->result;
   if (Variable* variable = findVariable(name.name)) return variable->slot();
+  if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
+    return callProcedure(*member->get, {}, frames_.back()->self);
+  }
   if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
     return callProcedure(*procedure->second, {});
   }
@@ -123,6 +127,9 @@ Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) 
     std::vector<Value> arguments = evaluateArguments(call.arguments);
     return applyArguments(variable->slot(), arguments);
   }
+  if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
+    return callProcedure(*member->get, call.arguments, frames_.back()->self);
+  }
   if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
     return callProcedure(*procedure->second, call.arguments);
   }
@@ -140,6 +147,9 @@ Value PageInterpreter::callStatement(const Expr& call) {
     case ExprKind::Name: {
       const auto& name = as<NameExpr>(call);
       if (isOwnResult(name.name)) return callProcedure(*frames_.back()->procedure, {});
+      if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
+        return callProcedure(*member->get, {}, frames_.back()->self);
+      }
       if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
         return callProcedure(*procedure->second, {});
       }
@@ -193,7 +203,19 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
   }
   const unsigned putKind = byReference ? platform::kPutRef : platform::kPut;
   switch (target.kind) {
-    case ExprKind::Name: assignableSlot(as<NameExpr>(target)) = std::move(value); return;
+    case ExprKind::Name: {
+      const auto& name = as<NameExpr>(target);
+      // Inside a class, a property of its own is assigned through its Let or Set.
+      const ClassMember* member = ownClassMember(name.name);
+      const Procedure* property = member == nullptr ? nullptr : byReference ? member->set : member->let;
+      if (property != nullptr && member->field < 0 && !isOwnResult(name.name) &&
+          !frames_.back()->variables.contains(name.name)) {
+        callWithValues(*property, platform::Args(&value, 1), frames_.back()->self);
+        return;
+      }
+      assignableSlot(name) = std::move(value);
+      return;
+    }
     case ExprKind::Member: {
       const auto& member = as<MemberExpr>(target);
       platform::invoke(objectOf(member), member.member, putKind, platform::Args(&value, 1));
@@ -235,7 +257,8 @@ Value& PageInterpreter::assignableSlot(const NameExpr& name) {
   if (isOwnResult(name.name)) return frame.result;
   Variable* variable = findVariable(name.name);
   // A procedure's name is no variable: assigning to it is as illegal as assigning to a constant.
-  const bool procedure = variable == nullptr && program_.procedures.contains(name.name);
+  const bool procedure =
+      variable == nullptr && (program_.procedures.contains(name.name) || ownClassMember(name.name) != nullptr);
   if (variable == nullptr && !procedure) {
     if (program_.optionExplicit) raiseUndefined(name.name);
     variable = &frame.variables[name.name];
@@ -251,6 +274,12 @@ PageInterpreter::Variable* PageInterpreter::findVariable(std::string_view name) 
   Frame& frame = *frames_.back();
   if (frame.procedure != nullptr) {
     if (const auto found = frame.variables.find(name); found != frame.variables.end()) return &found->second;
+  }
+  if (frame.instance != nullptr) {
+    const auto& members = frame.instance->definition().members;
+    if (const auto found = members.find(name); found != members.end() && found->second.field >= 0) {
+      return &frame.instance->field(static_cast<std::size_t>(found->second.field));
+    }
   }
   if (const auto found = globals_.variables.find(name); found != globals_.variables.end()) return &found->second;
   return nullptr;

@@ -1,6 +1,8 @@
 #include "host/script/interpreter.h"
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
 #include <exception>
 #include <new>
 
@@ -43,20 +45,44 @@ PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Pag
   hostObject("server", page.server);
   hostObject("scriptingcontext", page.context);
   hostObject("err", err_);
+  classLink_ = std::make_shared<ClassRunnerLink>(ClassRunnerLink{this});
 }
+
+PageInterpreter::~PageInterpreter() { classLink_->runner = nullptr; }
 
 std::optional<PageFailure> PageInterpreter::run() {
   frames_.push_back(&globals_);
+  std::optional<PageFailure> failure;
   try {
     declare(globals_, program_.globals);
     executeBlock(program_.body);
   } catch (const RaisedError& raised) {
-    return PageFailure{raised.error, raised.where.line, raised.where.file};
+    failure = PageFailure{raised.error, raised.where.line, raised.where.file};
   } catch (const platform::AutomationError& error) {
     // Raised while the page's declarations were set up, before its first statement.
-    return PageFailure{error, 1, 0};
+    failure = PageFailure{error, 1, 0};
   }
-  return std::nullopt;
+  releaseGlobals();
+  return failure;
+}
+
+// The page's variables go when it ends, and with them the last references to its instances:
+// their Class_Terminate runs now, while the page can still write, in the order of the names.
+void PageInterpreter::releaseGlobals() noexcept {
+  try {
+    std::vector<std::pair<std::string_view, Value>> released;
+    for (auto& [name, variable] : globals_.variables) {
+      const platform::ValueType type = variable.value.type();
+      // The host's objects stay for the Terminate code to use.
+      if (!variable.constant && (type == platform::ValueType::Object || type == platform::ValueType::Array)) {
+        released.emplace_back(name, std::exchange(variable.value, Value()));
+      }
+    }
+    std::sort(released.begin(), released.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [name, value] : released) value = Value();
+  } catch (const std::bad_alloc&) {
+    // Without room to order them, the instances are freed with the interpreter, unterminated.
+  }
 }
 
 void PageInterpreter::checkStack() const {
@@ -132,7 +158,8 @@ PageInterpreter::Flow PageInterpreter::execute(const Stmt& statement) {
         case ExitKind::For: return Flow::ExitFor;
         case ExitKind::Do: return Flow::ExitDo;
         case ExitKind::Sub:
-        case ExitKind::Function: return Flow::ExitProcedure;
+        case ExitKind::Function:
+        case ExitKind::Property: return Flow::ExitProcedure;
       }
       return Flow::Normal;  // unreachable: every kind of Exit is handled above
     case StmtKind::OnError:
@@ -360,7 +387,8 @@ void PageInterpreter::declare(Frame& frame, const Declaration* declarations) {
   }
 }
 
-Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentList& arguments) {
+Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentList& arguments,
+                                     const platform::ObjectRef& self) {
   if (arguments.count != procedure.parameterCount) {
     throw platform::AutomationError(
         platform::errsource::kRuntime, platform::errnum::kWrongArguments,
@@ -372,6 +400,7 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
   checkStack();
   Frame frame;
   frame.procedure = &procedure;
+  frame.self = self;
   for (std::uint32_t i = 0; i < procedure.parameterCount; ++i) {
     const Parameter& parameter = procedure.parameters[i];
     const Expr* argument = arguments.items[i];
@@ -388,13 +417,43 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
     }
     frame.variables[parameter.name] = std::move(variable);
   }
-  declare(frame, procedure.locals);
+  return runProcedure(frame);
+}
+
+// A call from outside the page's code (a member of an instance): the arguments are values already.
+Value PageInterpreter::callWithValues(const Procedure& procedure, platform::Args arguments,
+                                     const platform::ObjectRef& self) {
+  if (arguments.size() != procedure.parameterCount) {
+    throw platform::AutomationError(
+        platform::errsource::kRuntime, platform::errnum::kWrongArguments,
+        "Wrong number of arguments or invalid property assignment: '" + std::string(procedure.name) + "'");
+  }
+  if (frames_.size() > kMaxCallDepth) {
+    throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
+  }
+  checkStack();
+  Frame frame;
+  frame.procedure = &procedure;
+  frame.self = self;
+  for (std::uint32_t i = 0; i < procedure.parameterCount; ++i) {
+    if (arguments[i].isMissing()) platform::raiseWrongArguments();
+    frame.variables[procedure.parameters[i].name] = Variable{arguments[i]};
+  }
+  return runProcedure(frame);
+}
+
+Value PageInterpreter::runProcedure(Frame& frame) {
+  if (frame.self) {
+    frame.instance = static_cast<ClassInstance*>(frame.self.get());
+    frame.variables["me"] = Variable{Value(frame.self), nullptr, true};
+  }
+  declare(frame, frame.procedure->locals);
   frames_.push_back(&frame);
   struct Pop {
     std::vector<Frame*>& frames;
     ~Pop() { frames.pop_back(); }
   } pop{frames_};
-  executeBlock(procedure.body);
+  executeBlock(frame.procedure->body);
   return std::move(frame.result);
 }
 

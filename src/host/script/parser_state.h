@@ -78,6 +78,9 @@ class PageParser {
   void parseDim();
   void parseConst();
   void parseProcedure();
+  // From Sub, Function or Property through its End; the caller files it.
+  Procedure* parseProcedureDefinition(bool isPublic);
+  void parseClass();
   void declare(const Declaration& declaration, SourcePosition where);
   void expectBlockEnd(std::string_view keyword, std::string_view expected);
   void refuseUnsupportedStatement();
@@ -122,6 +125,7 @@ class PageParser {
   std::size_t loopsFor_ = 0;
   std::size_t loopsDo_ = 0;
   std::size_t withs_ = 0;
+  bool inProperty_ = false;
 };
 
 }  // namespace tavrin::host::detail

@@ -25,7 +25,7 @@ struct SourcePosition {
   std::uint32_t line = 1;
 };
 
-enum class ExprKind : std::uint8_t { Number, Text, Constant, Name, Member, Call, Unary, Binary, Parenthesized };
+enum class ExprKind : std::uint8_t { Number, Text, Constant, Name, Member, Call, Unary, Binary, Parenthesized, New };
 
 struct Expr {
   ExprKind kind;
@@ -85,6 +85,12 @@ struct CallExpr : Expr {
 struct ParenthesizedExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Parenthesized;
   const NameExpr* name;
+};
+
+// "New ClassName": a fresh instance of a class the page defines; `className` in lower case.
+struct NewExpr : Expr {
+  static constexpr ExprKind kKind = ExprKind::New;
+  std::string_view className;
 };
 
 enum class Operator : std::uint8_t {
@@ -233,7 +239,7 @@ struct WithStmt : Stmt {
   Block body;
 };
 
-enum class ExitKind : std::uint8_t { For, Do, Sub, Function };
+enum class ExitKind : std::uint8_t { For, Do, Sub, Function, Property };
 
 struct ExitStmt : Stmt {
   static constexpr StmtKind kKind = StmtKind::Exit;
@@ -280,12 +286,38 @@ struct Parameter {
 
 struct Procedure {
   std::string_view name;  // lower case
-  bool isFunction;
+  bool isFunction;        // a Function or Property Get: it has a result
+  bool isPublic;          // a class member the class's users may reach
   const Parameter* parameters;
   std::uint32_t parameterCount;
   const Declaration* locals;
   Block body;
   SourcePosition where;
+};
+
+// A class's variable; fixed-size arrays carry their bounds as Dim does.
+struct ClassField {
+  std::string_view name;  // lower case
+  bool isPublic;
+  const std::int32_t* upperBounds;  // a fixed-size or dynamic array's, else null
+  std::uint32_t dimensions;
+};
+
+// What one name of a class reaches: a field, or the procedures that read, assign and set it.
+struct ClassMember {
+  std::int32_t field = -1;          // index into ClassDefinition::fields, or -1
+  const Procedure* get = nullptr;   // Function, Sub or Property Get
+  const Procedure* let = nullptr;   // Property Let
+  const Procedure* set = nullptr;   // Property Set
+};
+
+struct ClassDefinition {
+  std::string_view name;  // as written
+  std::vector<ClassField> fields;
+  std::unordered_map<std::string_view, ClassMember> members;  // by lower-case name
+  const Procedure* initialize = nullptr;                      // Class_Initialize
+  const Procedure* terminate = nullptr;                       // Class_Terminate
+  std::string_view defaultMember;                             // the Public Default one, or empty
 };
 
 // The node storage of one program: freed all at once with the program.
@@ -332,6 +364,7 @@ struct PageProgram {
   Block body = nullptr;
   const Declaration* globals = nullptr;
   std::unordered_map<std::string_view, const Procedure*> procedures;
+  std::unordered_map<std::string_view, ClassDefinition> classes;  // by lower-case name
   std::vector<PageFile> files;
   bool optionExplicit = false;
   std::uint32_t lastLine = 1;  // of the page file: where failures after the last statement are reported

@@ -69,8 +69,9 @@ class Object {
   virtual std::vector<Value> enumerate() const;
 
   // Looks the member up and runs it; unknown names and kinds the member lacks
-  // raise "Object doesn't support this property or method".
-  Value invoke(std::string_view name, unsigned kinds, Args args);
+  // raise "Object doesn't support this property or method". Objects whose members are
+  // not known until they run (a page's own classes) look them up themselves.
+  virtual Value invoke(std::string_view name, unsigned kinds, Args args);
 };
 
 // Invokes a member of `target`; Nothing raises "Object required".

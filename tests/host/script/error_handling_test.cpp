@@ -133,9 +133,6 @@ TEST(PageErrorHandling, AnEndlessLoopEndsAtTheDeadlineWhateverOnErrorSays) {
 
 TEST(PageErrorHandling, RefusesWhatThisHostLeavesOut) {
   expectPages({
-      {"Class", "<% x = 1\nClass Menu\nEnd Class %>",
-       "error 800a03ea not supported by this page host: Class @/default.asp:2"},
-      {"New", "<% Set m = New Menu %>", "error 800a03ea not supported by this page host: Class @/default.asp:1"},
       {"Eval", "<%= Eval(\"1 + 1\") %>", "error 800a03ea not supported by this page host: Eval"},
       {"Execute", "<% Execute \"x = 1\" %>", "error 800a03ea not supported by this page host: Execute"},
       {"ExecuteGlobal", "<% ExecuteGlobal \"x = 1\" %>",
