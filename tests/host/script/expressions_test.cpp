@@ -49,6 +49,9 @@ TEST(PageExpressions, ComparisonAndLogic) {
       {"Not binds looser than comparison", "<%= Not 1 = 2 %>", "True"},
       {"bitwise on numbers", "<%= (12 And 10) & \" \" & (12 Or 3) & \" \" & (Not 0) %>", "8 15 -1"},
       {"False And Null is False", "<%= False And Null %>", "False"},
+      {"Imp with Null: what a known side settles",
+       "<%= (False Imp Null) & \" \" & (Null Imp True) & \" \" & IsNull(True Imp Null) & IsNull(Null Imp False) %>",
+       "True True TrueTrue"},
       {"Is compares objects",
        "<% Set a = Response : Set b = Request %><%= (a Is Response) & (a Is b) & "
        "(Nothing Is Nothing) %>",
