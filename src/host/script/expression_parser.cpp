@@ -5,9 +5,10 @@
 
 #include "host/script/builtins/builtin_constants.h"
 #include "host/script/builtins/builtins.h"
-#include "host/script/script_error.h"
+#include "host/script/date_literal.h"
 #include "host/script/parser_state.h"
 #include "host/script/program_parser.h"
+#include "host/script/script_error.h"
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host::detail {
@@ -22,7 +23,7 @@ struct BinaryRule {
   Operator op;
 };
 
-// Not (6) and unary minus (13) sit between these levels.
+// Not (6) sits between these levels; unary minus binds tighter than all of them, ^ too: -3 ^ 2 is 9.
 constexpr BinaryRule kBinaryRules[] = {
     {"imp", true, 1, Operator::Imp},
     {"eqv", true, 2, Operator::Eqv},
@@ -31,10 +32,13 @@ constexpr BinaryRule kBinaryRules[] = {
     {"and", true, 5, Operator::And},
     {"=", false, 7, Operator::Equal},
     {"<>", false, 7, Operator::NotEqual},
+    {"><", false, 7, Operator::NotEqual},
     {"<", false, 7, Operator::Less},
     {">", false, 7, Operator::Greater},
     {"<=", false, 7, Operator::LessEqual},
+    {"=<", false, 7, Operator::LessEqual},
     {">=", false, 7, Operator::GreaterEqual},
+    {"=>", false, 7, Operator::GreaterEqual},
     {"is", true, 7, Operator::Is},
     {"&", false, 8, Operator::Concatenate},
     {"+", false, 9, Operator::Add},
@@ -46,7 +50,7 @@ constexpr BinaryRule kBinaryRules[] = {
     {"^", false, 14, Operator::Power},
 };
 constexpr int kNotOperand = 7;
-constexpr int kNegateOperand = 14;
+constexpr int kNegateOperand = 15;
 
 const BinaryRule* binaryRule(const Token& token) {
   for (const BinaryRule& rule : kBinaryRules) {
@@ -85,7 +89,7 @@ struct Unsupported {
 };
 constexpr Unsupported kUnsupportedNames[] = {
     {"eval", "Eval"},       {"execute", "Execute"},         {"executeglobal", "ExecuteGlobal"},
-    {"session", "Session"}, {"application", "Application"}, {"new", "Class"},
+    {"session", "Session"}, {"application", "Application"},
 };
 
 }  // namespace
@@ -177,6 +181,15 @@ const Expr* PageParser::parsePrimary() {
   const Token& token = peek();
   switch (token.kind) {
     case TokenKind::Number: return parseNumber(take());
+    case TokenKind::Date: {
+      const std::optional<platform::DateValue> date = parseDateLiteral(token.text);
+      if (!date) fail("Invalid date literal #" + std::string(token.text) + "#");
+      take();
+      auto* literal = make<NumberExpr>();
+      literal->type = ValueType::Date;
+      literal->value = date->serial;
+      return literal;
+    }
     case TokenKind::Text: {
       const Token text = take();
       auto* literal = make<TextExpr>();
@@ -197,7 +210,7 @@ const Expr* PageParser::parsePrimary() {
         take();
         const Expr* inner = parseExpression();
         expectSymbol(")");
-        return inner;
+        return byValue(inner);
       }
       if (token.isSymbol(".")) {
         if (withs_ == 0) fail("Invalid or unqualified reference");
@@ -240,9 +253,22 @@ const Expr* PageParser::parseNamed() {
     literal->integral = true;
     return literal;
   }
+  if (lower == "new") {
+    take();
+    auto* instance = make<NewExpr>();
+    instance->className = intern(platform::lowerAscii(expectName()));
+    return instance;
+  }
   if (isStatementKeyword(lower)) fail("Expected expression");
   take();
   return makeName(intern(lower));
+}
+
+const Expr* PageParser::byValue(const Expr* expression) {
+  if (expression->kind != ExprKind::Name) return expression;
+  auto* parenthesized = make<ParenthesizedExpr>();
+  parenthesized->name = &as<NameExpr>(*expression);
+  return parenthesized;
 }
 
 // One node per name: nodes never change, so every use of a name shares it.
@@ -294,7 +320,11 @@ const Expr* PageParser::parseNumber(const Token& token) {
   }
   double value = 0.0;
   if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
-    fail("Overflow in the number " + std::string(text));
+    // Too small to tell from zero is zero; only too large overflows.
+    const std::size_t exponent = text.find_first_of("eE");
+    const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
+    if (!tiny) fail("Overflow in the number " + std::string(text));
+    value = 0.0;
   }
   number->value = value;
   number->integral = text.find_first_of(".eE") == std::string_view::npos;

@@ -11,8 +11,11 @@ namespace {
 using platform::Value;
 using platform::ValueType;
 
-// The member that `object(arguments)` reaches.
-constexpr std::string_view kDefaultMember = "Item";
+// The member that `object(arguments)` reaches: the collections' Item unless the object names its own.
+std::string_view defaultMemberOf(const platform::ObjectRef& object) {
+  const std::string_view member = object ? object->defaultMember() : std::string_view();
+  return member.empty() ? std::string_view("Item") : member;
+}
 
 bool isLiteral(const Expr& expression) {
   return expression.kind == ExprKind::Number || expression.kind == ExprKind::Text;
@@ -43,6 +46,7 @@ Value PageInterpreter::evaluate(const Expr& expression) {
       switch (number.type) {
         case ValueType::Int16: return Value(static_cast<std::int16_t>(number.value));
         case ValueType::Int32: return Value(static_cast<std::int32_t>(number.value));
+        case ValueType::Date: return Value(platform::DateValue{number.value});
         default: return Value(number.value);
       }
     }
@@ -61,9 +65,11 @@ Value PageInterpreter::evaluate(const Expr& expression) {
     case ExprKind::Call: return evaluateCall(as<CallExpr>(expression), platform::kGet | platform::kCall);
     case ExprKind::Unary: {
       const auto& unary = as<UnaryExpr>(expression);
-      return applyUnary(unary.op, evaluate(*unary.operand));
+      return applyUnary(unary.op, valueOf(evaluate(*unary.operand)));
     }
     case ExprKind::Binary: return evaluateBinary(as<BinaryExpr>(expression));
+    case ExprKind::Parenthesized: return evaluateName(*as<ParenthesizedExpr>(expression).name);
+    case ExprKind::New: return newInstance(as<NewExpr>(expression));
   }
   return Value();  // unreachable: every expression kind is handled above
 }
@@ -71,8 +77,9 @@ Value PageInterpreter::evaluate(const Expr& expression) {
 // A left-deep chain such as "a & b & c & ..." is walked, not recursed, however long it is.
 Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
   const auto apply = [&](const BinaryExpr& node, const Value& left) {
-    const Value right = evaluate(*node.right);
-    return applyBinary(node.op, left, right, {isLiteral(*node.left), isLiteral(*node.right)});
+    if (node.op == Operator::Is) return applyBinary(node.op, left, evaluate(*node.right));
+    return applyBinary(node.op, valueOf(left), valueOf(evaluate(*node.right)),
+                       {isLiteral(*node.left), isLiteral(*node.right)});
   };
   if (binary.left->kind != ExprKind::Binary) return apply(binary, evaluate(*binary.left));
   std::vector<const BinaryExpr*> chain;
@@ -83,9 +90,19 @@ Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
   return value;
 }
 
+Value PageInterpreter::valueOf(Value value) {
+  if (value.type() != ValueType::Object || !value.object()) return value;
+  const std::string_view member = value.object()->defaultMember();
+  if (member.empty()) return value;
+  return platform::invoke(value.object(), member, platform::kGet | platform::kCall);
+}
+
 Value PageInterpreter::evaluateName(const NameExpr& name) {
   if (isOwnResult(name.name)) return frames_.back()->result;
   if (Variable* variable = findVariable(name.name)) return variable->slot();
+  if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
+    return callProcedure(*member->get, {}, frames_.back()->self);
+  }
   if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
     return callProcedure(*procedure->second, {});
   }
@@ -110,6 +127,9 @@ Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) 
     std::vector<Value> arguments = evaluateArguments(call.arguments);
     return applyArguments(variable->slot(), arguments);
   }
+  if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
+    return callProcedure(*member->get, call.arguments, frames_.back()->self);
+  }
   if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
     return callProcedure(*procedure->second, call.arguments);
   }
@@ -127,6 +147,9 @@ Value PageInterpreter::callStatement(const Expr& call) {
     case ExprKind::Name: {
       const auto& name = as<NameExpr>(call);
       if (isOwnResult(name.name)) return callProcedure(*frames_.back()->procedure, {});
+      if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
+        return callProcedure(*member->get, {}, frames_.back()->self);
+      }
       if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
         return callProcedure(*procedure->second, {});
       }
@@ -145,7 +168,8 @@ Value PageInterpreter::applyArguments(Value target, std::span<Value> arguments) 
     return array.elements[array.offsetOf(subscripts(arguments))];
   }
   if (target.type() == ValueType::Object) {
-    return platform::invoke(target.object(), kDefaultMember, platform::kGet | platform::kCall, arguments);
+    return platform::invoke(target.object(), defaultMemberOf(target.object()), platform::kGet | platform::kCall,
+                            arguments);
   }
   if (arguments.empty()) return target;
   platform::raiseTypeMismatch();
@@ -172,10 +196,26 @@ std::vector<Value> PageInterpreter::evaluateArguments(const ArgumentList& argume
 }
 
 void PageInterpreter::assign(const Expr& target, Value value, bool byReference) {
-  if (byReference) platform::toObjectRef(value);  // Set takes objects only
+  if (byReference) {
+    platform::toObjectRef(value);  // Set takes objects only
+  } else {
+    value = valueOf(std::move(value));
+  }
   const unsigned putKind = byReference ? platform::kPutRef : platform::kPut;
   switch (target.kind) {
-    case ExprKind::Name: assignableSlot(as<NameExpr>(target)) = std::move(value); return;
+    case ExprKind::Name: {
+      const auto& name = as<NameExpr>(target);
+      // Inside a class, a property of its own is assigned through its Let or Set.
+      const ClassMember* member = ownClassMember(name.name);
+      const Procedure* property = member == nullptr ? nullptr : byReference ? member->set : member->let;
+      if (property != nullptr && member->field < 0 && !isOwnResult(name.name) &&
+          !frames_.back()->variables.contains(name.name)) {
+        callWithValues(*property, platform::Args(&value, 1), frames_.back()->self);
+        return;
+      }
+      assignableSlot(name) = std::move(value);
+      return;
+    }
     case ExprKind::Member: {
       const auto& member = as<MemberExpr>(target);
       platform::invoke(objectOf(member), member.member, putKind, platform::Args(&value, 1));
@@ -200,7 +240,7 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
         }
         if (slot.type() == ValueType::Object) {
           arguments.push_back(std::move(value));
-          platform::invoke(slot.object(), kDefaultMember, putKind, arguments);
+          platform::invoke(slot.object(), defaultMemberOf(slot.object()), putKind, arguments);
           return;
         }
       }
@@ -217,7 +257,8 @@ Value& PageInterpreter::assignableSlot(const NameExpr& name) {
   if (isOwnResult(name.name)) return frame.result;
   Variable* variable = findVariable(name.name);
   // A procedure's name is no variable: assigning to it is as illegal as assigning to a constant.
-  const bool procedure = variable == nullptr && program_.procedures.contains(name.name);
+  const bool procedure =
+      variable == nullptr && (program_.procedures.contains(name.name) || ownClassMember(name.name) != nullptr);
   if (variable == nullptr && !procedure) {
     if (program_.optionExplicit) raiseUndefined(name.name);
     variable = &frame.variables[name.name];
@@ -233,6 +274,12 @@ PageInterpreter::Variable* PageInterpreter::findVariable(std::string_view name) 
   Frame& frame = *frames_.back();
   if (frame.procedure != nullptr) {
     if (const auto found = frame.variables.find(name); found != frame.variables.end()) return &found->second;
+  }
+  if (frame.instance != nullptr) {
+    const auto& members = frame.instance->definition().members;
+    if (const auto found = members.find(name); found != members.end() && found->second.field >= 0) {
+      return &frame.instance->field(static_cast<std::size_t>(found->second.field));
+    }
   }
   if (const auto found = globals_.variables.find(name); found != globals_.variables.end()) return &found->second;
   return nullptr;

@@ -1,6 +1,8 @@
 #include "host/script/interpreter.h"
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
 #include <exception>
 #include <new>
 
@@ -45,20 +47,44 @@ PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Pag
   hostObject("server", page.server);
   hostObject("scriptingcontext", page.context);
   hostObject("err", err_);
+  classLink_ = std::make_shared<ClassRunnerLink>(ClassRunnerLink{this});
 }
+
+PageInterpreter::~PageInterpreter() { classLink_->runner = nullptr; }
 
 std::optional<PageFailure> PageInterpreter::run() {
   frames_.push_back(&globals_);
+  std::optional<PageFailure> failure;
   try {
     declare(globals_, program_.globals);
     executeBlock(program_.body);
   } catch (const RaisedError& raised) {
-    return PageFailure{raised.error, raised.where.line, raised.where.file};
+    failure = PageFailure{raised.error, raised.where.line, raised.where.file};
   } catch (const platform::AutomationError& error) {
     // Raised while the page's declarations were set up, before its first statement.
-    return PageFailure{error, 1, 0};
+    failure = PageFailure{error, 1, 0};
   }
-  return std::nullopt;
+  releaseGlobals();
+  return failure;
+}
+
+// The page's variables go when it ends, and with them the last references to its instances:
+// their Class_Terminate runs now, while the page can still write, in the order of the names.
+void PageInterpreter::releaseGlobals() noexcept {
+  try {
+    std::vector<std::pair<std::string_view, Value>> released;
+    for (auto& [name, variable] : globals_.variables) {
+      const platform::ValueType type = variable.value.type();
+      // The host's objects stay for the Terminate code to use.
+      if (!variable.constant && (type == platform::ValueType::Object || type == platform::ValueType::Array)) {
+        released.emplace_back(name, std::exchange(variable.value, Value()));
+      }
+    }
+    std::sort(released.begin(), released.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [name, value] : released) value = Value();
+  } catch (const std::bad_alloc&) {
+    // Without room to order them, the instances are freed with the interpreter, unterminated.
+  }
 }
 
 void PageInterpreter::checkStack() const {
@@ -113,7 +139,7 @@ PageInterpreter::Flow PageInterpreter::execute(const Stmt& statement) {
   switch (statement.kind) {
     case StmtKind::WriteText: response_.write(as<WriteTextStmt>(statement).text); return Flow::Normal;
     case StmtKind::WriteValue: {
-      const Value value = evaluate(*as<WriteValueStmt>(statement).value);
+      const Value value = valueOf(evaluate(*as<WriteValueStmt>(statement).value));
       if (!value.isNull()) response_.write(platform::toText(value));
       return Flow::Normal;
     }
@@ -134,7 +160,8 @@ PageInterpreter::Flow PageInterpreter::execute(const Stmt& statement) {
         case ExitKind::For: return Flow::ExitFor;
         case ExitKind::Do: return Flow::ExitDo;
         case ExitKind::Sub:
-        case ExitKind::Function: return Flow::ExitProcedure;
+        case ExitKind::Function:
+        case ExitKind::Property: return Flow::ExitProcedure;
       }
       return Flow::Normal;  // unreachable: every kind of Exit is handled above
     case StmtKind::OnError:
@@ -157,36 +184,93 @@ PageInterpreter::Flow PageInterpreter::execute(const Stmt& statement) {
   return Flow::Normal;  // unreachable: every statement kind is handled above
 }
 
+// Under On Error Resume Next, execution goes on at the statement after the one that raised. For a
+// block's condition that statement is the first one inside the block, so the block runs.
+template <class Work>
+bool PageInterpreter::trapped(Work&& work) {
+  try {
+    work();
+    return true;
+  } catch (const RaisedError& raised) {
+    if (!frames_.back()->resumeNext) throw;
+    err_->set(raised.error);
+  } catch (const platform::AutomationError& error) {
+    if (!frames_.back()->resumeNext) throw;
+    err_->set(error);
+  }
+  return false;
+}
+
+std::optional<bool> PageInterpreter::testCondition(const Expr& condition) {
+  bool truth = false;
+  if (!trapped([&] { truth = isTrue(valueOf(evaluate(condition))); })) return std::nullopt;
+  return truth;
+}
+
 PageInterpreter::Flow PageInterpreter::executeIf(const IfStmt& statement) {
   for (const IfBranch* branch = statement.branches; branch != nullptr; branch = branch->next) {
-    if (isTrue(evaluate(*branch->condition))) return executeBlock(branch->body);
+    if (testCondition(*branch->condition).value_or(true)) return executeBlock(branch->body);
   }
   return executeBlock(statement.otherwise);
 }
 
 PageInterpreter::Flow PageInterpreter::executeSelect(const SelectStmt& statement) {
-  const Value subject = evaluate(*statement.subject);
+  Value subject;
+  // A subject that raised leaves no Case to compare with: the statement after End Select is next.
+  if (!trapped([&] { subject = valueOf(evaluate(*statement.subject)); })) return Flow::Normal;
   const bool subjectLiteral = statement.subject->kind == ExprKind::Number || statement.subject->kind == ExprKind::Text;
   for (const CaseClause* clause = statement.cases; clause != nullptr; clause = clause->next) {
     if (clause->values.count == 0) return executeBlock(clause->body);  // Case Else
     for (const Expr* candidate : clause->values) {
       const bool candidateLiteral = candidate->kind == ExprKind::Number || candidate->kind == ExprKind::Text;
-      const Value matches =
-          applyBinary(Operator::Equal, subject, evaluate(*candidate), {subjectLiteral, candidateLiteral});
-      if (isTrue(matches)) return executeBlock(clause->body);
+      bool matches = false;
+      const bool tested = trapped([&] {
+        matches = isTrue(applyBinary(Operator::Equal, subject, valueOf(evaluate(*candidate)),
+                                     {subjectLiteral, candidateLiteral}));
+      });
+      if (!tested || matches) return executeBlock(clause->body);
     }
   }
   return Flow::Normal;
 }
 
+namespace {
+
+// For's start, end and step are numbers whatever they were written as: a bound read from the request is text.
+Value loopNumber(const Value& value) {
+  switch (value.type()) {
+    case platform::ValueType::Empty: return Value(std::int16_t{0});
+    case platform::ValueType::Truth: return Value(static_cast<std::int16_t>(value.truth().raw));
+    case platform::ValueType::Text: return Value(platform::toDouble(value));
+    case platform::ValueType::Int16:
+    case platform::ValueType::Int32:
+    case platform::ValueType::Double:
+    case platform::ValueType::Date: return value;
+    case platform::ValueType::Null: platform::raiseInvalidUseOfNull();
+    default: platform::raiseTypeMismatch();
+  }
+}
+
+}  // namespace
+
 PageInterpreter::Flow PageInterpreter::executeFor(const ForStmt& statement) {
-  Value counter = evaluate(*statement.from);
-  const Value limit = evaluate(*statement.to);
-  const Value step = statement.step != nullptr ? evaluate(*statement.step) : Value(std::int16_t{1});
+  Value counter;
+  Value limit;
+  Value step(std::int16_t{1});
+  const bool started = trapped([&] {
+    counter = loopNumber(valueOf(evaluate(*statement.from)));
+    limit = loopNumber(valueOf(evaluate(*statement.to)));
+    if (statement.step != nullptr) step = loopNumber(valueOf(evaluate(*statement.step)));
+  });
+  // A header that raised under On Error Resume Next: the body is next in line, and runs once.
+  if (!started) return exitedFor(executeBlock(statement.body));
+  const double last = platform::toDouble(limit);
   const bool upward = platform::toDouble(step) >= 0;
-  const Operator beyond = upward ? Operator::Greater : Operator::Less;
   assign(*statement.counter, counter, false);
-  while (!isTrue(applyBinary(beyond, assignableSlot(*statement.counter), limit))) {
+  while (true) {
+    // The body may have set the counter to anything; it is compared as a number.
+    const double position = platform::toDouble(assignableSlot(*statement.counter));
+    if (upward ? position > last : position < last) break;
     const Flow flow = executeBlock(statement.body);
     if (flow == Flow::ExitFor) break;
     if (flow != Flow::Normal) return flow;
@@ -196,17 +280,44 @@ PageInterpreter::Flow PageInterpreter::executeFor(const ForStmt& statement) {
   return Flow::Normal;
 }
 
-PageInterpreter::Flow PageInterpreter::executeForEach(const ForEachStmt& statement) {
-  const Value group = evaluate(*statement.group);
-  std::vector<Value> items;
-  if (group.type() == platform::ValueType::Array) {
-    items = group.array()->elements;
-  } else if (group.type() == platform::ValueType::Object && group.object()) {
-    items = group.object()->enumerate();
-  } else {
-    throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kNotCollection,
-                                    "Object not a collection");
+namespace {
+
+// For Each walks an array with its first subscript changing fastest; the elements are stored the other way round.
+std::vector<Value> inVisitingOrder(const platform::ValueArray& array) {
+  if (array.upperBounds.size() <= 1) return array.elements;
+  const std::size_t dimensions = array.upperBounds.size();
+  std::vector<std::size_t> strides(dimensions, 1);
+  for (std::size_t d = dimensions - 1; d > 0; --d) {
+    strides[d - 1] = strides[d] * static_cast<std::size_t>(array.upperBounds[d] + 1);
   }
+  std::vector<Value> items;
+  items.reserve(array.elements.size());
+  std::vector<std::int32_t> subscript(dimensions, 0);
+  for (std::size_t visited = 0; visited < array.elements.size(); ++visited) {
+    std::size_t offset = 0;
+    for (std::size_t d = 0; d < dimensions; ++d) offset += static_cast<std::size_t>(subscript[d]) * strides[d];
+    items.push_back(array.elements[offset]);
+    for (std::size_t d = 0; d < dimensions && ++subscript[d] > array.upperBounds[d]; ++d) subscript[d] = 0;
+  }
+  return items;
+}
+
+}  // namespace
+
+PageInterpreter::Flow PageInterpreter::executeForEach(const ForEachStmt& statement) {
+  std::vector<Value> items;
+  const bool started = trapped([&] {
+    const Value group = evaluate(*statement.group);
+    if (group.type() == platform::ValueType::Array) {
+      items = inVisitingOrder(*group.array());
+    } else if (group.type() == platform::ValueType::Object && group.object()) {
+      items = group.object()->enumerate();
+    } else {
+      throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kNotCollection,
+                                      "Object not a collection");
+    }
+  });
+  if (!started) return exitedFor(executeBlock(statement.body));
   for (Value& item : items) {
     assign(*statement.element, std::move(item), false);
     const Flow flow = executeBlock(statement.body);
@@ -217,9 +328,11 @@ PageInterpreter::Flow PageInterpreter::executeForEach(const ForEachStmt& stateme
 }
 
 PageInterpreter::Flow PageInterpreter::executeLoop(const LoopStmt& statement) {
+  // A condition that raised: before the body the body is next in line, after it the statement after Loop.
   const auto proceed = [&] {
     if (statement.condition == nullptr) return true;
-    return isTrue(evaluate(*statement.condition)) != statement.until;
+    const std::optional<bool> truth = testCondition(*statement.condition);
+    return truth ? *truth != statement.until : statement.testFirst;
   };
   if (statement.testFirst && !proceed()) return Flow::Normal;
   while (true) {
@@ -276,7 +389,8 @@ void PageInterpreter::declare(Frame& frame, const Declaration* declarations) {
   }
 }
 
-Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentList& arguments) {
+Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentList& arguments,
+                                     const platform::ObjectRef& self) {
   if (arguments.count != procedure.parameterCount) {
     throw platform::AutomationError(
         platform::errsource::kRuntime, platform::errnum::kWrongArguments,
@@ -288,6 +402,7 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
   checkStack();
   Frame frame;
   frame.procedure = &procedure;
+  frame.self = self;
   for (std::uint32_t i = 0; i < procedure.parameterCount; ++i) {
     const Parameter& parameter = procedure.parameters[i];
     const Expr* argument = arguments.items[i];
@@ -304,13 +419,43 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
     }
     frame.variables[parameter.name] = std::move(variable);
   }
-  declare(frame, procedure.locals);
+  return runProcedure(frame);
+}
+
+// A call from outside the page's code (a member of an instance): the arguments are values already.
+Value PageInterpreter::callWithValues(const Procedure& procedure, platform::Args arguments,
+                                     const platform::ObjectRef& self) {
+  if (arguments.size() != procedure.parameterCount) {
+    throw platform::AutomationError(
+        platform::errsource::kRuntime, platform::errnum::kWrongArguments,
+        "Wrong number of arguments or invalid property assignment: '" + std::string(procedure.name) + "'");
+  }
+  if (frames_.size() > kMaxCallDepth) {
+    throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
+  }
+  checkStack();
+  Frame frame;
+  frame.procedure = &procedure;
+  frame.self = self;
+  for (std::uint32_t i = 0; i < procedure.parameterCount; ++i) {
+    if (arguments[i].isMissing()) platform::raiseWrongArguments();
+    frame.variables[procedure.parameters[i].name] = Variable{arguments[i]};
+  }
+  return runProcedure(frame);
+}
+
+Value PageInterpreter::runProcedure(Frame& frame) {
+  if (frame.self) {
+    frame.instance = static_cast<ClassInstance*>(frame.self.get());
+    frame.variables["me"] = Variable{Value(frame.self), nullptr, true};
+  }
+  declare(frame, frame.procedure->locals);
   frames_.push_back(&frame);
   struct Pop {
     std::vector<Frame*>& frames;
     ~Pop() { frames.pop_back(); }
   } pop{frames_};
-  executeBlock(procedure.body);
+  executeBlock(frame.procedure->body);
   return std::move(frame.result);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/script/builtins/builtins.h"
+#include "host/script/class_instance.h"
 #include "host/script/err_object.h"
 #include "host/script/script_error.h"
 #include "host/script/stack_budget.h"
@@ -29,31 +30,34 @@ struct PageRunOptions {
 };
 
 // Runs one page once; the program may be shared by interpreters on other threads.
-class PageInterpreter {
+class PageInterpreter final : private ClassRunner {
  public:
   // `Response`, `Request`, `Server`, `ScriptingContext` and `Err` are variables from the start.
   PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options = {});
+  // Instances of the page's classes that outlive the page are freed without Class_Terminate.
+  ~PageInterpreter();
+  PageInterpreter(const PageInterpreter&) = delete;
+  PageInterpreter& operator=(const PageInterpreter&) = delete;
 
   // Runs the page; the first error that no On Error Resume Next traps stops it and is returned.
   // PageAbort passes through, whatever the page's error handling says.
   std::optional<PageFailure> run();
 
  private:
-  struct Variable {
-    platform::Value value;
-    platform::Value* reference = nullptr;  // a ByRef parameter: the caller's variable
-    bool constant = false;
-    platform::Value& slot() { return reference != nullptr ? *reference : value; }
-  };
+  using Variable = ScriptVariable;
 
   struct Frame {
     const Procedure* procedure = nullptr;  // null for the page itself
+    platform::ObjectRef self;              // Me: the instance whose procedure runs, else null
+    ClassInstance* instance = nullptr;     // the same, as its class
     std::unordered_map<std::string_view, Variable> variables;
     platform::Value result;  // a Function's return value
     bool resumeNext = false;
   };
 
   enum class Flow { Normal, ExitFor, ExitDo, ExitProcedure };
+  // The flow after a For loop's body: Exit For ends there.
+  static Flow exitedFor(Flow flow) { return flow == Flow::ExitFor ? Flow::Normal : flow; }
 
   // Statements (page_interpreter.cpp).
   Flow executeBlock(Block block);
@@ -65,14 +69,33 @@ class PageInterpreter {
   Flow executeLoop(const LoopStmt& statement);
   Flow executeWith(const WithStmt& statement);
   void executeReDim(const ReDimStmt& statement);
+  // Runs `work`; an error it raises under On Error Resume Next goes to Err and makes it return false.
+  template <class Work>
+  bool trapped(Work&& work);
+  // A condition's truth; nullopt when it raised and On Error Resume Next let it pass.
+  std::optional<bool> testCondition(const Expr& condition);
   void declare(Frame& frame, const Declaration* declarations);
-  platform::Value callProcedure(const Procedure& procedure, const ArgumentList& arguments);
+  platform::Value callProcedure(const Procedure& procedure, const ArgumentList& arguments,
+                                const platform::ObjectRef& self = {});
+  platform::Value callWithValues(const Procedure& procedure, platform::Args arguments, const platform::ObjectRef& self);
+  platform::Value runProcedure(Frame& frame);
+  void releaseGlobals() noexcept;
+
+  // Classes (page_classes.cpp).
+  platform::Value newInstance(const NewExpr& expression);
+  // The member of the running procedure's own class that a bare name reaches, or null.
+  const ClassMember* ownClassMember(std::string_view name) const;
+  platform::Value invokeClassMember(ClassInstance& instance, std::string_view name, unsigned kinds,
+                                    platform::Args args) override;
+  void terminateInstance(const platform::ObjectRef& instance) noexcept override;
   void checkStack() const;
   void checkDeadline();
 
   // Expressions and assignments (page_expressions.cpp).
   platform::Value evaluate(const Expr& expression);
   platform::Value evaluateBinary(const BinaryExpr& binary);
+  // What an object stands for where a page uses it as a value: its default property; anything else as it is.
+  platform::Value valueOf(platform::Value value);
   platform::Value evaluateName(const NameExpr& name);
   platform::Value evaluateCall(const CallExpr& call, unsigned memberKinds);
   platform::Value callStatement(const Expr& call);
@@ -96,6 +119,7 @@ class PageInterpreter {
   Frame globals_;
   std::vector<Frame*> frames_;  // the page, then each procedure being called
   std::vector<platform::Value> withObjects_;
+  std::shared_ptr<ClassRunnerLink> classLink_;
 };
 
 }  // namespace tavrin::host

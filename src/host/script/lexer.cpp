@@ -152,7 +152,9 @@ Token PageLexer::nextInCode() {
       return end;
     }
     if (c == '"') return lexText();
-    if (isDigit(c)) return lexNumber();
+    if (c == '#') return lexDate();
+    const bool fractionFirst = c == '.' && position_ + 1 < page_.size() && isDigit(page_[position_ + 1]);
+    if (isDigit(c) || fractionFirst) return lexNumber();
     if (c == '&' && startsRadixNumber()) return lexHexadecimal();
     if (isLetter(c)) {
       const std::size_t start = position_;
@@ -174,7 +176,10 @@ Token PageLexer::nextInCode() {
       const std::size_t start = position_++;
       if (position_ < page_.size()) {
         const char second = page_[position_];
-        if ((c == '<' && (second == '=' || second == '>')) || (c == '>' && second == '=')) ++position_;
+        if ((c == '<' && (second == '=' || second == '>')) || (c == '>' && (second == '=' || second == '<')) ||
+            (c == '=' && (second == '>' || second == '<'))) {
+          ++position_;
+        }
       }
       return make(TokenKind::Symbol, start, position_, spaced);
     }
@@ -190,9 +195,8 @@ void PageLexer::skipComment() {
   }
 }
 
-// " _" before the line end joins the next line to this statement.
+// "_" before the line end joins the next line to this statement; no name starts with "_".
 bool PageLexer::continuesLine() {
-  if (position_ == 0 || !isBlank(page_[position_ - 1])) return false;
   std::size_t next = position_ + 1;
   while (next < page_.size() && isBlank(page_[next])) ++next;
   if (next < page_.size() && page_[next] != '\n') return false;
@@ -228,7 +232,9 @@ Token PageLexer::lexNumber() {
     while (position_ < page_.size() && isDigit(page_[position_])) ++position_;
   };
   digits();
-  if (position_ + 1 < page_.size() && page_[position_] == '.' && isDigit(page_[position_ + 1])) {
+  // "10." and ".5" are numbers too; "1.Member" is not.
+  if (position_ < page_.size() && page_[position_] == '.' &&
+      (position_ + 1 >= page_.size() || !isLetter(page_[position_ + 1]))) {
     ++position_;
     digits();
   }
@@ -241,6 +247,17 @@ Token PageLexer::lexNumber() {
     }
   }
   return make(TokenKind::Number, start, position_);
+}
+
+// "#12/25/2026#": the text between the signs, read by the parser.
+Token PageLexer::lexDate() {
+  const std::size_t start = ++position_;
+  while (position_ < page_.size() && page_[position_] != '#') {
+    if (page_[position_] == '\n' || page_.compare(position_, 2, "%>") == 0) fail("Expected '#' to end the date literal");
+    ++position_;
+  }
+  if (position_ >= page_.size()) fail("Expected '#' to end the date literal");
+  return make(TokenKind::Date, start, position_++);
 }
 
 // "&H1F" or "&O17"; otherwise "&" is the concatenation operator.

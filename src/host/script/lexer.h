@@ -13,7 +13,8 @@ enum class TokenKind : std::uint8_t {
   Name,            // a keyword or identifier, as written
   Text,            // a string literal: the characters between its quotes
   Number,          // digits with an optional fraction and exponent, or &H / &O digits
-  Symbol,          // = . , ( ) & + - * / \ ^ < > <= >= <>
+  Date,            // a date literal: the text between its # signs
+  Symbol,          // = . , ( ) & + - * / \ ^ < > <= >= <>, and => =< >< spelled for >= <= <>
   EndOfStatement,  // a line break, ":" or the "%>" that closes a block
   PageText,        // page text outside the blocks, as it stands
   WriteOpen,       // the "<%=" that opens an expression block
@@ -48,6 +49,7 @@ class PageLexer {
   Token make(TokenKind kind, std::size_t start, std::size_t end, bool flag = false) const;
   Token lexText();
   Token lexNumber();
+  Token lexDate();
   bool startsRadixNumber() const;
   Token lexHexadecimal();
   Token lexInclude(std::size_t start);

@@ -165,6 +165,9 @@ Value logical(Operator op, const Value& left, const Value& right) {
       const std::int32_t bits = logicalOperand(known);
       if (op == Operator::And && bits == 0) return known.type() == ValueType::Truth ? truthOf(false) : known;
       if (op == Operator::Or && bits == -1) return known;
+      // a Imp b is (Not a) Or b: a False left side or a True right side settles it.
+      if (op == Operator::Imp && right.isNull() && bits == 0) return logical(Operator::Eqv, known, known);
+      if (op == Operator::Imp && left.isNull() && bits == -1) return known;
     }
     return Value(NullValue{});
   }

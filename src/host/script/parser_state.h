@@ -52,6 +52,7 @@ class PageParser {
   void expectSymbol(std::string_view symbol);
   std::string_view expectName();
   bool atEndOfStatement();
+  bool endsProcedureOnThisLine();
   void expectEndOfStatement();
   void skipLineBreaks();
   std::string_view intern(std::string_view lowerName);
@@ -77,6 +78,9 @@ class PageParser {
   void parseDim();
   void parseConst();
   void parseProcedure();
+  // From Sub, Function or Property through its End; the caller files it.
+  Procedure* parseProcedureDefinition(bool isPublic);
+  void parseClass();
   void declare(const Declaration& declaration, SourcePosition where);
   void expectBlockEnd(std::string_view keyword, std::string_view expected);
   void refuseUnsupportedStatement();
@@ -91,6 +95,8 @@ class PageParser {
   const Expr* parseNamed();
   const Expr* parseNumber(const Token& token);
   const Expr* negate(const Expr* operand);
+  // A bare variable name wrapped so that it passes by value; anything else as it is.
+  const Expr* byValue(const Expr* expression);
   ArgumentList parseArguments(bool parenthesized);
   ArgumentList toArgumentList(const std::vector<const Expr*>& items);
   const NameExpr* makeName(std::string_view lowerName);
@@ -119,6 +125,7 @@ class PageParser {
   std::size_t loopsFor_ = 0;
   std::size_t loopsDo_ = 0;
   std::size_t withs_ = 0;
+  bool inProperty_ = false;
 };
 
 }  // namespace tavrin::host::detail

@@ -1,7 +1,9 @@
 #include "host/script/program_parser.h"
 
-#include "host/script/script_error.h"
+#include <utility>
+
 #include "host/script/parser_state.h"
+#include "host/script/script_error.h"
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host {
@@ -12,10 +14,10 @@ using platform::equalsIgnoringCase;
 
 // Words that start or end statements; they cannot name a variable.
 constexpr std::string_view kStatementKeywords[] = {
-    "dim",    "redim", "const", "option", "set", "call", "if",       "then",   "else",     "elseif", "end",
-    "select", "case",  "for",   "each",   "in",  "to",   "step",     "next",   "do",       "loop",   "while",
-    "until",  "wend",  "with",  "exit",   "on",  "sub",  "function", "public", "private",  "erase",  "class",
-    "and",    "or",    "not",   "xor",    "mod", "is",   "eqv",      "imp",    "preserve",
+    "dim",    "redim", "const", "option", "set", "call",     "if",     "then",     "else",  "elseif", "end",
+    "select", "case",  "for",   "each",   "in",  "to",       "next",   "do",       "loop",  "while",  "until",
+    "wend",   "with",  "exit",  "on",     "sub", "function", "public", "private",  "erase", "class",  "and",
+    "or",     "not",   "xor",   "mod",    "is",  "eqv",      "imp",    "preserve", "stop",
 };
 
 // Words at which a block ends; the statement that opened it reads them.
@@ -144,8 +146,14 @@ const Stmt* PageParser::parseStatement() {
   }
   if (token.kind == TokenKind::WriteOpen) return parseWriteValue();
   const Stmt* statement = parseSimpleStatement();
-  expectEndOfStatement();
+  if (!endsProcedureOnThisLine()) expectEndOfStatement();
   return statement;
+}
+
+// "x = 1 End Sub": the end of a procedure or class may follow its last statement on the same line.
+bool PageParser::endsProcedureOnThisLine() {
+  if (!isKeyword("end")) return false;
+  return isKeyword("sub", 1) || isKeyword("function", 1) || isKeyword("property", 1) || isKeyword("class", 1);
 }
 
 // The one expression of a "<%= %>" block, line breaks around it allowed.
@@ -182,10 +190,24 @@ const Stmt* PageParser::parseSimpleStatement() {
     program_.optionExplicit = true;
     return nullptr;
   }
+  if (keyword == "class") {
+    parseClass();
+    return nullptr;
+  }
+  if (keyword == "stop") {
+    take();  // a breakpoint for a debugger; this host has none
+    return nullptr;
+  }
   if (keyword == "public" || keyword == "private") {
     if (isKeyword("sub", 1) || isKeyword("function", 1)) {
       take();
       parseProcedure();
+      return nullptr;
+    }
+    if (isKeyword("const", 1)) {
+      take();
+      take();
+      parseConst();
       return nullptr;
     }
     take();  // "Public x" declares like Dim
@@ -224,7 +246,6 @@ const Stmt* PageParser::parseSimpleStatement() {
 }
 
 void PageParser::refuseUnsupportedStatement() {
-  if (isKeyword("class")) throwNotSupported(position(), "Class");
   if (isKeyword("execute")) throwNotSupported(position(), "Execute");
   if (isKeyword("executeglobal")) throwNotSupported(position(), "ExecuteGlobal");
 }
@@ -244,6 +265,15 @@ const Stmt* PageParser::parseAssignmentOrCall(bool byReference) {
   auto* call = makeStatement<CallStmt>(where);
   if (atEndOfStatement()) {
     call->call = target;
+    if (target->kind == ExprKind::Call && as<CallExpr>(*target).arguments.count == 1 &&
+        as<CallExpr>(*target).arguments.items[0] != nullptr) {
+      // "S(x)" without Call: the parentheses belong to x, which then passes by value.
+      const auto& parenthesized = as<CallExpr>(*target);
+      auto* byValueCall = make<CallExpr>();
+      byValueCall->callee = parenthesized.callee;
+      byValueCall->arguments = toArgumentList({byValue(parenthesized.arguments.items[0])});
+      call->call = byValueCall;
+    }
     return call;
   }
   auto* withArguments = make<CallExpr>();
@@ -251,7 +281,7 @@ const Stmt* PageParser::parseAssignmentOrCall(bool byReference) {
       as<CallExpr>(*target).arguments.items[0] != nullptr) {
     // "Response.Write (a) & b": the parentheses held the start of the first argument, not the list.
     const auto& parenthesized = as<CallExpr>(*target);
-    std::vector<const Expr*> items{continueOperators(parenthesized.arguments.items[0], 0)};
+    std::vector<const Expr*> items{byValue(continueOperators(parenthesized.arguments.items[0], 0))};
     while (takeSymbol(",")) items.push_back(peek().isSymbol(",") || atEndOfStatement() ? nullptr : parseExpression());
     withArguments->callee = parenthesized.callee;
     withArguments->arguments = toArgumentList(items);
@@ -346,18 +376,32 @@ const Stmt* PageParser::parseReDim(SourcePosition where) {
   return redim;
 }
 
+// A Sub or Function belongs to the page wherever it stands, inside a block as well: it exists
+// before the page runs, whether or not the block does. A later one of the same name replaces it.
 void PageParser::parseProcedure() {
-  if (scopes_.size() > 1 || blockDepth_ > 0) fail("Sub and Function may only stand outside every other block");
+  if (scopes_.size() > 1) fail("Sub and Function may not stand inside another procedure");
   const SourcePosition where = position();
-  const bool isFunction = platform::equalsIgnoringCase(take().text, "function");
-  auto* procedure = make<Procedure>();
-  procedure->isFunction = isFunction;
-  procedure->where = where;
-  procedure->name = expectVariableName()->name;
-  if (program_.procedures.contains(procedure->name) || scopes_.front().names.contains(procedure->name)) {
+  const Procedure* procedure = parseProcedureDefinition(true);
+  if (scopes_.front().names.contains(procedure->name)) {
     throw SyntaxError{where.line, "Name redefined: '" + std::string(procedure->name) + "'", scripterr::kNameRedefined,
                       where.file};
   }
+  program_.procedures[procedure->name] = procedure;
+}
+
+Procedure* PageParser::parseProcedureDefinition(bool isPublic) {
+  const SourcePosition where = position();
+  const std::string form = platform::lowerAscii(take().text);
+  std::string accessor;
+  if (form == "property") {
+    accessor = platform::lowerAscii(expectName());
+    if (accessor != "get" && accessor != "let" && accessor != "set") fail("Expected 'Get', 'Let' or 'Set'");
+  }
+  auto* procedure = make<Procedure>();
+  procedure->isFunction = form == "function" || accessor == "get";
+  procedure->isPublic = isPublic;
+  procedure->where = where;
+  procedure->name = expectVariableName()->name;
   scopes_.push_back({&procedure->locals, {}});
   std::vector<Parameter> parameters;
   if (takeSymbol("(")) {
@@ -376,18 +420,110 @@ void PageParser::parseProcedure() {
     }
     expectSymbol(")");
   }
-  expectEndOfStatement();
+  if (!accessor.empty() && accessor != "get" && parameters.empty()) fail("Property Let and Set need a parameter");
   auto* stored = program_.arena->makeArray<Parameter>(parameters.size());
   std::copy(parameters.begin(), parameters.end(), stored);
   procedure->parameters = stored;
   procedure->parameterCount = static_cast<std::uint32_t>(parameters.size());
-  // Known before its body is read, so that the body may call itself.
-  program_.procedures.emplace(procedure->name, procedure);
   procedure_ = procedure;
-  procedure->body = parseBlock();
-  expectBlockEnd(isFunction ? "function" : "sub", isFunction ? "End Function" : "End Sub");
+  const bool inProperty = std::exchange(inProperty_, !accessor.empty());
+  // The blocks around the definition are no blocks of its body: Exit For there has no loop to leave.
+  const std::size_t loopsFor = std::exchange(loopsFor_, 0);
+  const std::size_t loopsDo = std::exchange(loopsDo_, 0);
+  const std::size_t withs = std::exchange(withs_, 0);
+  procedure->body = parseBlock();  // its first statement may follow the header on the same line
+  loopsFor_ = loopsFor;
+  loopsDo_ = loopsDo;
+  withs_ = withs;
+  inProperty_ = inProperty;
+  if (form == "property") {
+    expectBlockEnd("property", "End Property");
+  } else {
+    expectBlockEnd(form, form == "function" ? "End Function" : "End Sub");
+  }
   procedure_ = nullptr;
   scopes_.pop_back();
+  return procedure;
+}
+
+// "Class Name ... End Class": fields (Public, Private or Dim) and procedures, each Public unless Private.
+void PageParser::parseClass() {
+  if (scopes_.size() > 1 || blockDepth_ > 0) fail("Class may only stand outside every other block");
+  take();
+  const SourcePosition where = position();
+  const std::string_view name = program_.arena->copy(expectName());
+  const std::string lowerName = platform::lowerAscii(name);
+  expectEndOfStatement();
+  ClassDefinition definition;
+  definition.name = name;
+  const auto redefined = [&](std::string_view member, SourcePosition at) {
+    throw SyntaxError{at.line, "Name redefined: '" + std::string(member) + "'", scripterr::kNameRedefined, at.file};
+  };
+  while (true) {
+    while (peek().kind == TokenKind::EndOfStatement) take();
+    if (isKeyword("end") && isKeyword("class", 1)) break;
+    const SourcePosition at = position();
+    bool isPublic = true;
+    bool visibility = false;
+    if (isKeyword("public") || isKeyword("private")) {
+      isPublic = platform::equalsIgnoringCase(take().text, "public");
+      visibility = true;
+    }
+    const bool isDefault = isPublic && visibility && takeKeyword("default");
+    if (isKeyword("sub") || isKeyword("function") || isKeyword("property")) {
+      const bool property = isKeyword("property");
+      const std::string accessor = property ? platform::lowerAscii(peek(1).text) : std::string();
+      Procedure* procedure = parseProcedureDefinition(isPublic);
+      ClassMember& member = definition.members[procedure->name];
+      const Procedure*& slot = accessor == "let" ? member.let : accessor == "set" ? member.set : member.get;
+      if (slot != nullptr || member.field >= 0) redefined(procedure->name, at);
+      slot = procedure;
+      if (isDefault) {
+        if (!definition.defaultMember.empty()) fail("Only one member of a class may be its default");
+        definition.defaultMember = procedure->name;
+      }
+      if (procedure->name == "class_initialize" && !procedure->isFunction) definition.initialize = procedure;
+      if (procedure->name == "class_terminate" && !procedure->isFunction) definition.terminate = procedure;
+    } else {
+      if (isDefault) fail("Expected 'Sub', 'Function' or 'Property'");
+      if (!visibility && !takeKeyword("dim")) fail("Expected 'End Class'");
+      takeKeyword("dim");
+      do {
+        const SourcePosition fieldAt = position();
+        ClassField field{expectVariableName()->name, isPublic, nullptr, 0};
+        if (takeSymbol("(")) {
+          std::vector<std::int32_t> bounds;
+          while (!peek().isSymbol(")")) {
+            const Expr* value = parseExpression();
+            if (value->kind != ExprKind::Number || !as<NumberExpr>(*value).integral ||
+                as<NumberExpr>(*value).value < 0 || as<NumberExpr>(*value).value > 0x7FFFFFFF) {
+              fail("Expected integer constant");
+            }
+            bounds.push_back(static_cast<std::int32_t>(as<NumberExpr>(*value).value));
+            if (!takeSymbol(",")) break;
+          }
+          expectSymbol(")");
+          auto* stored = program_.arena->makeArray<std::int32_t>(std::max<std::size_t>(bounds.size(), 1));
+          std::copy(bounds.begin(), bounds.end(), stored);
+          field.upperBounds = stored;
+          field.dimensions = static_cast<std::uint32_t>(bounds.size());
+        }
+        ClassMember& member = definition.members[field.name];
+        if (member.field >= 0 || member.get != nullptr || member.let != nullptr || member.set != nullptr) {
+          redefined(field.name, fieldAt);
+        }
+        member.field = static_cast<std::int32_t>(definition.fields.size());
+        definition.fields.push_back(field);
+      } while (takeSymbol(","));
+    }
+    if (!endsProcedureOnThisLine()) expectEndOfStatement();
+  }
+  expectBlockEnd("class", "End Class");
+  if (program_.classes.contains(lowerName)) {
+    throw SyntaxError{where.line, "Name redefined: '" + lowerName + "'", scripterr::kNameRedefined, where.file};
+  }
+  const std::string_view key = intern(lowerName);
+  program_.classes.emplace(key, std::move(definition));
 }
 
 void PageParser::expectBlockEnd(std::string_view keyword, std::string_view expected) {
@@ -404,7 +540,8 @@ const Stmt* PageParser::parseIf(SourcePosition where) {
   statement->branches = branch;
   branch->condition = parseExpression();
   expectKeyword("then", "Then");
-  if (!atEndOfStatement()) {
+  // "If c Then : a" is the one-line form too: only a line break after Then opens a block.
+  if (!atEndOfStatement() || (peek().kind == TokenKind::EndOfStatement && peek().text == ":")) {
     // One line: "If c Then a : b Else d", ended by the line end.
     branch->body = parseOneLineBody();
     if (takeKeyword("else")) statement->otherwise = parseOneLineBody();
@@ -429,6 +566,8 @@ const Stmt* PageParser::parseIf(SourcePosition where) {
 Block PageParser::parseOneLineBody() {
   BlockBuilder block;
   while (true) {
+    while (peek().kind == TokenKind::EndOfStatement && peek().text == ":") take();
+    if (atEndOfStatement()) return block.block();
     if (isKeyword("else") || (isKeyword("end") && isKeyword("if", 1))) return block.block();
     block.append(parseSimpleStatement());
     if (peek().kind == TokenKind::EndOfStatement && peek().text == ":") {
@@ -565,10 +704,13 @@ const Stmt* PageParser::parseExit(SourcePosition where) {
     valid = loopsDo_ > 0;
   } else if (what == "sub") {
     exit->which = ExitKind::Sub;
-    valid = procedure_ != nullptr && !procedure_->isFunction;
+    valid = procedure_ != nullptr && !procedure_->isFunction && !inProperty_;
   } else if (what == "function") {
     exit->which = ExitKind::Function;
-    valid = procedure_ != nullptr && procedure_->isFunction;
+    valid = procedure_ != nullptr && procedure_->isFunction && !inProperty_;
+  } else if (what == "property") {
+    exit->which = ExitKind::Property;
+    valid = inProperty_;
   }
   if (!valid) throw SyntaxError{where.line, "Invalid 'exit' statement", scripterr::kSyntax, where.file};
   return exit;

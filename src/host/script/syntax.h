@@ -25,13 +25,13 @@ struct SourcePosition {
   std::uint32_t line = 1;
 };
 
-enum class ExprKind : std::uint8_t { Number, Text, Constant, Name, Member, Call, Unary, Binary };
+enum class ExprKind : std::uint8_t { Number, Text, Constant, Name, Member, Call, Unary, Binary, Parenthesized, New };
 
 struct Expr {
   ExprKind kind;
 };
 
-// A number literal: 16-bit when it fits, then 32-bit, else a double.
+// A number literal: 16-bit when it fits, then 32-bit, else a double; or a date literal (type Date, the serial).
 struct NumberExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Number;
   platform::ValueType type;
@@ -79,6 +79,18 @@ struct CallExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Call;
   const Expr* callee;  // a NameExpr, MemberExpr or CallExpr
   ArgumentList arguments;
+};
+
+// A variable's name in parentheses, "(x)": its value, so a ByRef parameter gets a copy.
+struct ParenthesizedExpr : Expr {
+  static constexpr ExprKind kKind = ExprKind::Parenthesized;
+  const NameExpr* name;
+};
+
+// "New ClassName": a fresh instance of a class the page defines; `className` in lower case.
+struct NewExpr : Expr {
+  static constexpr ExprKind kKind = ExprKind::New;
+  std::string_view className;
 };
 
 enum class Operator : std::uint8_t {
@@ -227,7 +239,7 @@ struct WithStmt : Stmt {
   Block body;
 };
 
-enum class ExitKind : std::uint8_t { For, Do, Sub, Function };
+enum class ExitKind : std::uint8_t { For, Do, Sub, Function, Property };
 
 struct ExitStmt : Stmt {
   static constexpr StmtKind kKind = StmtKind::Exit;
@@ -274,12 +286,38 @@ struct Parameter {
 
 struct Procedure {
   std::string_view name;  // lower case
-  bool isFunction;
+  bool isFunction;        // a Function or Property Get: it has a result
+  bool isPublic;          // a class member the class's users may reach
   const Parameter* parameters;
   std::uint32_t parameterCount;
   const Declaration* locals;
   Block body;
   SourcePosition where;
+};
+
+// A class's variable; fixed-size arrays carry their bounds as Dim does.
+struct ClassField {
+  std::string_view name;  // lower case
+  bool isPublic;
+  const std::int32_t* upperBounds;  // a fixed-size or dynamic array's, else null
+  std::uint32_t dimensions;
+};
+
+// What one name of a class reaches: a field, or the procedures that read, assign and set it.
+struct ClassMember {
+  std::int32_t field = -1;          // index into ClassDefinition::fields, or -1
+  const Procedure* get = nullptr;   // Function, Sub or Property Get
+  const Procedure* let = nullptr;   // Property Let
+  const Procedure* set = nullptr;   // Property Set
+};
+
+struct ClassDefinition {
+  std::string_view name;  // as written
+  std::vector<ClassField> fields;
+  std::unordered_map<std::string_view, ClassMember> members;  // by lower-case name
+  const Procedure* initialize = nullptr;                      // Class_Initialize
+  const Procedure* terminate = nullptr;                       // Class_Terminate
+  std::string_view defaultMember;                             // the Public Default one, or empty
 };
 
 // The node storage of one program: freed all at once with the program.
@@ -326,6 +364,7 @@ struct PageProgram {
   Block body = nullptr;
   const Declaration* globals = nullptr;
   std::unordered_map<std::string_view, const Procedure*> procedures;
+  std::unordered_map<std::string_view, ClassDefinition> classes;  // by lower-case name
   std::vector<PageFile> files;
   bool optionExplicit = false;
   std::uint32_t lastLine = 1;  // of the page file: where failures after the last statement are reported

@@ -62,14 +62,18 @@ class Object {
 
   // The class name a page's TypeName gives for the object.
   virtual std::string_view typeName() const { return "Object"; }
+  // The member a page reaches when it uses the object itself as a value ("x = Err" reads Err.Number)
+  // or calls it ("obj(1)"); empty for an object without one.
+  virtual std::string_view defaultMember() const { return {}; }
 
   // What For Each walks, in order. Objects that hold no collection raise
   // "Object not a collection".
   virtual std::vector<Value> enumerate() const;
 
   // Looks the member up and runs it; unknown names and kinds the member lacks
-  // raise "Object doesn't support this property or method".
-  Value invoke(std::string_view name, unsigned kinds, Args args);
+  // raise "Object doesn't support this property or method". Objects whose members are
+  // not known until they run (a page's own classes) look them up themselves.
+  virtual Value invoke(std::string_view name, unsigned kinds, Args args);
 };
 
 // Invokes a member of `target`; Nothing raises "Object required".

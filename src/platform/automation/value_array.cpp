@@ -14,6 +14,7 @@ constexpr std::size_t kMaxElements = std::size_t{1} << 22;
 std::size_t lengthOf(std::int32_t upperBound) { return static_cast<std::size_t>(upperBound) + 1; }
 
 std::size_t elementCount(std::span<const std::int32_t> upperBounds) {
+  if (upperBounds.empty()) return 0;  // a dynamic array not yet sized holds nothing
   std::size_t count = 1;
   for (const std::int32_t bound : upperBounds) {
     if (bound < -1) raiseSubscriptOutOfRange();

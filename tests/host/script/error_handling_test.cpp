@@ -46,6 +46,46 @@ TEST(PageErrorHandling, ResumeNextRecordsTheErrorInErr) {
        "b"},
       {"an error in a procedure is reported at its own line", "<% Sub S\n\nx = 1 / 0\nEnd Sub\nS %>",
        "error 800a000b Division by zero @/default.asp:3"},
+      {"a condition that raises goes on into the block it guards",
+       "<% On Error Resume Next\nIf 1 / 0 Then\nx = \"then\"\nElse\nx = \"else\"\nEnd If %><%= x & Err.Number %>",
+       "then11"},
+      {"an ElseIf condition that raises goes on into its branch",
+       "<% On Error Resume Next\nIf False Then\nx = 1\nElseIf 1 / 0 Then\nx = 2\nElse\nx = 3\nEnd If %><%= x %>", "2"},
+      {"a Do While condition that raises enters the loop",
+       "<% On Error Resume Next\nDo While 1 / 0\nx = \"in\"\nExit Do\nLoop %><%= x %>", "in"},
+      {"a Loop While condition that raises leaves the loop",
+       "<% On Error Resume Next\nDo\nn = n + 1\nLoop While 1 / 0 %><%= n %>", "1"},
+      {"a Select subject that raises skips every Case",
+       "<% On Error Resume Next\nSelect Case 1 / 0\nCase Empty\nx = 1\nCase Else\nx = 2\nEnd Select %>[<%= x %>]",
+       "[]"},
+      {"a Case value that raises runs that Case",
+       "<% On Error Resume Next\nSelect Case 5\nCase 1\nx = 1\nCase 1 / 0\nx = 2\nCase Else\nx = 3\nEnd Select %><%= x %>",
+       "2"},
+      {"a For Each group that raises runs the body once, the element untouched",
+       "<% On Error Resume Next\nv = 2\nFor Each v In 1 / 0\nn = n + 1\nNext %><%= v & n %>", "21"},
+      {"a For bound that raises runs the body once, the counter untouched",
+       "<% On Error Resume Next\ni = 6\nFor i = 1 / 0 To 100\nn = n + 1\nNext %><%= i & n %>", "61"},
+      {"Err is its own number", "<% On Error Resume Next\nx = 1 / 0\ne = Err %><%= Err & \" \" & e & \" \" & (Err = 11) %>",
+       "11 11 True"},
+      {"Err as a condition", "<% On Error Resume Next\nx = 1 / 0\nIf Err Then Response.Write \"raised\" %>", "raised"},
+      {"Err.Raise sets HelpFile and HelpContext; a later Raise keeps what it does not give",
+       "<% On Error Resume Next\nErr.Raise 1, 2, \"desc\", \"hf\", 7\nErr.Raise 5\n%>"
+       "<%= Err.Number & \"|\" & Err.Source & \"|\" & Err.Description & \"|\" & Err.HelpFile & \"|\" & "
+       "Err.HelpContext %>",
+       "5|2|desc|hf|7"},
+      {"another error clears HelpFile and HelpContext",
+       "<% On Error Resume Next\nErr.Raise 1, 2, \"desc\", \"hf\", 7\nx = 1 / 0\n%>"
+       "<%= Err.Number & \"|\" & Err.HelpFile & \"|\" & Err.HelpContext %>",
+       "11||0"},
+      {"Err.Raise of an HRESULT the language knows gives its classic number",
+       "<% On Error Resume Next\nErr.Raise &H8007000E&\n%><%= Err.Number & \" \" & Err.Description %>",
+       "7 Out of memory"},
+      {"Err.Raise numbers out of range",
+       "<% On Error Resume Next\nErr.Raise 0 : a = Err.Number\nErr.Raise &H10000& : b = Err.Number\n"
+       "Err.Raise &HFFFF : c = Err.Number\nErr.Raise -&HFFF0 : d = Err.Number\nErr.Raise -&H8000 : e = Err.Number\n"
+       "Err.Raise -3000000000 : f = Err.Number\nErr.Raise : g = Err.Number\n%>"
+       "<%= a & \" \" & b & \" \" & c & \" \" & d & \" \" & e & \" \" & f & \" \" & g %>",
+       "5 5 -1 16 32768 6 450"},
       {"the object error of a failing member",
        "<% On Error Resume Next\nSet o = Nothing\no.Load\n%>"
        "<%= Err.Number & \" \" & Err.Description %>",
@@ -93,9 +133,6 @@ TEST(PageErrorHandling, AnEndlessLoopEndsAtTheDeadlineWhateverOnErrorSays) {
 
 TEST(PageErrorHandling, RefusesWhatThisHostLeavesOut) {
   expectPages({
-      {"Class", "<% x = 1\nClass Menu\nEnd Class %>",
-       "error 800a03ea not supported by this page host: Class @/default.asp:2"},
-      {"New", "<% Set m = New Menu %>", "error 800a03ea not supported by this page host: Class @/default.asp:1"},
       {"Eval", "<%= Eval(\"1 + 1\") %>", "error 800a03ea not supported by this page host: Eval"},
       {"Execute", "<% Execute \"x = 1\" %>", "error 800a03ea not supported by this page host: Execute"},
       {"ExecuteGlobal", "<% ExecuteGlobal \"x = 1\" %>",

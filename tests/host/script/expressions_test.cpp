@@ -10,7 +10,10 @@ TEST(PageExpressions, ArithmeticAndItsCoercions) {
       {"two texts join", "<%= \"1\" + \"2\" %>", "12"},
       {"ampersand joins anything", "<%= \"a\" & 1 & True & Empty & 2.5 %>", "a1True2.5"},
       {"precedence", "<%= 1 + 2 * 3 ^ 2 - 8 / 4 %>", "17"},
-      {"power binds tighter than negation", "<%= -2 ^ 2 %>", "-4"},
+      {"negation binds tighter than power", "<%= -2 ^ 2 & \" \" & 2 * 3 ^ 2 & \" \" & 2 ^ -1 %>", "4 18 0.5"},
+      {"a fraction without its whole part, a whole number with its point", "<%= .5 + 10. & \" \" & .5e1 %>",
+       "10.5 5"},
+      {"a literal too small to tell from zero is zero", "<%= 1e-400 = 0 %>", "True"},
       {"parentheses", "<%= (1 + 2) * 3 %>", "9"},
       {"integer division and Mod", "<%= 7 \\ 2 & \" \" & 7 Mod 3 & \" \" & -7 \\ 2 & \" \" & 7.6 \\ 2 %>", "3 1 -3 4"},
       {"division gives a double", "<%= 1 / 4 %>", "0.25"},
@@ -46,11 +49,15 @@ TEST(PageExpressions, ComparisonAndLogic) {
       {"Not binds looser than comparison", "<%= Not 1 = 2 %>", "True"},
       {"bitwise on numbers", "<%= (12 And 10) & \" \" & (12 Or 3) & \" \" & (Not 0) %>", "8 15 -1"},
       {"False And Null is False", "<%= False And Null %>", "False"},
+      {"Imp with Null: what a known side settles",
+       "<%= (False Imp Null) & \" \" & (Null Imp True) & \" \" & IsNull(True Imp Null) & IsNull(Null Imp False) %>",
+       "True True TrueTrue"},
       {"Is compares objects",
        "<% Set a = Response : Set b = Request %><%= (a Is Response) & (a Is b) & "
        "(Nothing Is Nothing) %>",
        "TrueFalseTrue"},
       {"Is needs objects", "<%= 1 Is 1 %>", "error 800a01a8 Object required"},
+      {"=>, =< and >< spell >=, <= and <>", "<%= (2 => 1) & (2 =< 1) & (2 >< 2) & (1 >< 2) %>", "TrueFalseFalseTrue"},
   });
 }
 
@@ -150,6 +157,20 @@ TEST(PageExpressions, ConversionAndKindBuiltins) {
       {"FormatPercent", "<%= FormatPercent(0.1234) & \" \" & FormatPercent(-0.5, 0) & \" \" & FormatPercent(12.5, 1) %>",
        "12.34% -50% 1,250.0%"},
       {"a tristate of Null", "<%= FormatPercent(0.1, 0, Null) %>", "error 800a005e Invalid use of Null"},
+  });
+}
+
+TEST(PageExpressions, DateLiterals) {
+  expectPages({
+      {"a date", "<%= #12/25/2026# %>", "12/25/2026"},
+      {"a time of day", "<%= #04:00:00# %>", "4:00:00 AM"},
+      {"year first, with a time", "<%= #2026-12-25 16:30# %>", "12/25/2026 4:30:00 PM"},
+      {"spaces inside, a two-digit year, PM", "<%= # 1/2/26 4:30 PM # %>", "1/2/2026 4:30:00 PM"},
+      {"twelve AM is midnight", "<%= #1/1/2000 12:00:00 AM# = #1/1/2000# %>", "True"},
+      {"compares with a date", "<%= #12/25/2026# > #12/24/2026# %>", "True"},
+      {"a day the month lacks", "<%= #2/30/2026# %>", "error 800a03ea Invalid date literal #2/30/2026#"},
+      {"not a date", "<%= #soon# %>", "error 800a03ea Invalid date literal #soon#"},
+      {"not closed on its line", "<%= #1/1/2000\n# %>", "error 800a03ea Expected '#' to end the date literal"},
   });
 }
 

@@ -82,6 +82,8 @@ std::string describe(const Expr& expression) {
       return describe(*call.callee) + (call.arguments.count == 0 ? "" : describeArguments(call.arguments));
     }
     case ExprKind::Unary: return "(op " + describe(*as<UnaryExpr>(expression).operand) + ")";
+    case ExprKind::Parenthesized: return "(" + describe(*as<ParenthesizedExpr>(expression).name) + ")";
+    case ExprKind::New: return "new " + std::string(as<NewExpr>(expression).className);
     case ExprKind::Binary: {
       std::string text = "(";
       if (as<BinaryExpr>(expression).op == Operator::Concatenate) {
@@ -243,8 +245,6 @@ TEST(PageParser, ReportsSyntaxErrorsWithTheirLine) {
 
 TEST(PageParser, NamesTheConstructsThisHostDoesNotRun) {
   const Case cases[] = {
-      {"class", "text\r\n<% Class Menu\r\nEnd Class %>", "line 2: not supported by this page host: Class"},
-      {"object creation", "<% Set x = New Thing %>", "line 1: not supported by this page host: Class"},
       {"code run from text", "<%\r\nExecute code %>", "line 2: not supported by this page host: Execute"},
       {"session state", "<% If Session(\"lang\") = \"\" Then x = 1 %>",
        "line 1: not supported by this page host: Session"},

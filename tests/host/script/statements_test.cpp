@@ -15,6 +15,8 @@ TEST(PageStatements, IfInBlockAndOneLineForms) {
       {"one line with Else", "<% If 0 Then x = 1 Else x = 2 : y = 3\n%><%= x & y %>", "23"},
       {"one line with several statements", "<% If 1 Then x = 1 : y = 2 %><%= x & y %>", "12"},
       {"one line, false, nothing runs", "<% If 0 Then Response.Write \"no\" %>|", "|"},
+      {"one line opened by a colon", "<% If False Then : x = 1\ny = 2 %><%= x & y %>", "2"},
+      {"one line with only a colon", "<% If True Then :\nx = 1 %><%= x %>", "1"},
       {"Null condition counts as false", "<% If Null Then %>a<% Else %>b<% End If %>", "b"},
       {"nested", "<% If 1 Then\nIf 0 Then\nx = 1\nElse\nx = 2\nEnd If\nEnd If %><%= x %>", "2"},
       {"text condition", "<% If \"True\" Then %>t<% End If %>", "t"},
@@ -56,9 +58,33 @@ TEST(PageStatements, ForLoops) {
       {"For Each over an array", "<% For Each w In Array(\"a\", \"b\", 3) : Response.Write w : Next %>", "ab3"},
       {"For Each over an empty array", "<% For Each w In Split(\"\") : Response.Write w : Next %>|", "|"},
       {"For Each over a number", "<% For Each w In 5 : Next %>", "error 800a01c3 Object not a collection"},
+      {"For Each goes column by column",
+       "<% Dim g(1, 2)\nFor r = 0 To 1 : For c = 0 To 2 : g(r, c) = r & c : Next : Next\n"
+       "For Each v In g : Response.Write v & \" \" : Next %>",
+       "00 10 01 11 02 12 "},
+      {"For Each over a dynamic array never sized", "<% Dim a()\nFor Each v In a : n = n + 1 : Next %>[<%= n %>]",
+       "[]"},
+      {"For Each over an erased dynamic array", "<% ReDim a(2)\nErase a\nFor Each v In a : n = n + 1 : Next %>[<%= n %>]",
+       "[]"},
+      {"bounds in text compare as numbers",
+       "<% t = \"3\" : For i = 1 To t : c = c + 1 : If c = 99 Then Exit For\nNext %><%= c %>", "3"},
+      {"start, end and step in text",
+       "<% For x = \"1\" To \"2.5\" Step \"0.5\" : c = c + 1 : If c = 99 Then Exit For\nNext %><%= c %>", "4"},
+      {"a truth value as the step", "<% For x = 5 To 3 Step True : Response.Write x : Next %>", "543"},
+      {"a bound that is no number", "<% For i = 1 To \"many\" : Next %>", "error 800a000d Type mismatch"},
       {"Exit For outside a loop", "<% Exit For %>", "error 800a03ea Invalid 'exit' statement"},
       {"Next missing", "<% For i = 1 To 2\nx = 1 %>", "error 800a03ea Expected 'Next'"},
   });
+}
+
+TEST(PageStatements, ForBoundFromTheRequestEnds) {
+  platform::RequestData request;
+  request.queryString = "count=3";
+  const PageOutcome outcome = servePageText(
+      "<% For i = 1 To Request.QueryString(\"count\") : Response.Write i : If i = 99 Then Exit For\nNext %>", {},
+      request);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.output, "123");
 }
 
 TEST(PageStatements, DoAndWhileLoops) {
@@ -90,6 +116,14 @@ TEST(PageStatements, SubsAndFunctions) {
        "<%= n %>",
        "1"},
       {"Call with parentheses", "<% Sub S(a, b) : Response.Write a & b : End Sub\nCall S(1, 2) %>", "12"},
+      {"parentheses around the one argument pass it by value",
+       "<% Sub Bump(x) : x = x + 1 : End Sub\nn = 1 : Bump(n) : Bump (n) %><%= n %>", "1"},
+      {"parentheses around the first of several arguments",
+       "<% Sub Both(a, b) : a = a + 1 : b = b + 1 : End Sub\nx = 1 : y = 1 : Both (x), y %><%= x & y %>", "12"},
+      {"Call passes by reference unless the argument has its own parentheses",
+       "<% Sub Bump(x) : x = x + 1 : End Sub\nn = 1 : Call Bump(n) : Call Bump((n)) %><%= n %>", "2"},
+      {"a function argument in parentheses",
+       "<% Function F(x) : x = 9 : F = 0 : End Function\nn = 1 : r = F((n)) : r = F(n) + 0 %><%= n %>", "9"},
       {"locals stay local", "<% x = \"outer\"\nSub S\nDim x\nx = \"inner\"\nEnd Sub\nS %><%= x %>", "outer"},
       {"globals are visible", "<% x = \"g\"\nSub S : Response.Write x : x = \"changed\" : End Sub\nS %><%= x %>",
        "gchanged"},
@@ -102,8 +136,17 @@ TEST(PageStatements, SubsAndFunctions) {
        "a<h1>Title</h1>b<h1>Title</h1>"},
       {"wrong argument count", "<% Sub S(a) : End Sub\nS 1, 2 %>", "error 800a01c2 Wrong number of arguments"},
       {"unknown procedure", "<% Nope 1 %>", "error 800a000d Type mismatch: 'nope'"},
-      {"Sub inside a block", "<% If 1 Then\nSub S\nEnd Sub\nEnd If %>",
-       "error 800a03ea Sub and Function may only stand outside every other block"},
+      {"a Sub inside a block that never runs still exists",
+       "<% If False Then\nSub S\nResponse.Write \"s\"\nEnd Sub\nEnd If\nS %>", "s"},
+      {"a Sub inside a loop may not leave it", "<% For i = 1 To 2\nSub S : Exit For : End Sub\nNext %>",
+       "error 800a03ea Invalid 'exit' statement"},
+      {"a Sub inside a Sub", "<% Sub A\nSub B\nEnd Sub\nEnd Sub %>",
+       "error 800a03ea Sub and Function may not stand inside another procedure"},
+      {"the last of two definitions wins",
+       "<%= F() %><% Function F : F = 1 : End Function\nSub F : End Sub\nFunction F : F = 2 : End Function %>", "2"},
+      {"a one-line Sub", "<% Sub S() Response.Write \"one\" End Sub\nS %>", "one"},
+      {"End Function after the last statement on its line",
+       "<% Function F(x)\nF = x * 2 End Function %><%= F(4) %>", "8"},
       {"endless recursion", "<% Sub S : S : End Sub\nS %>", "error 800a001c Out of stack space @/default.asp:1"},
   });
 }
@@ -124,6 +167,11 @@ TEST(PageStatements, DeclarationsArraysAndConstants) {
       {"constants", "<% Const Title = \"Menu\", Max = 3\nResponse.Write Title & Max %>", "Menu3"},
       {"constant used before its line", "<%= Greeting %><% Const Greeting = \"hi\" %>", "hi"},
       {"assignment to a constant", "<% Const C = 1\nC = 2 %>", "error 800a01f5 Illegal assignment: 'c'"},
+      {"Public and Private constants and variables",
+       "<% Private Const A = 1\nPublic Const B = 2\nPrivate c\nPublic d\nc = 3 : d = 4 %><%= A & B & c & d %>",
+       "1234"},
+      {"names the language does not reserve", "<% Dim step, property\nstep = 1 : property = 2 %><%= step & property %>",
+       "12"},
       {"Erase", "<% Dim a(1) : a(0) = 5 : Erase a %>[<%= a(0) %>]", "[]"},
       {"name declared twice", "<% Dim a\nDim a %>", "error 800a0411 Name redefined: 'a' @/default.asp:2"},
       {"array bound must be a constant", "<% Dim a(n) %>", "error 800a03ea Expected integer constant"},
@@ -153,6 +201,8 @@ TEST(PageStatements, LinesCommentsAndContinuations) {
       {"UTF-8 page with a byte-order mark", "\xEF\xBB\xBF<%@ CodePage=65001 %>\xC3\xA9", "\xC3\xA9"},
       {"colons and comments", "<% a = 1 : b = 2 ' both\nRem a remark\nc = a + b %><%= c %>", "3"},
       {"continued line", "<% x = \"a\" & _\n  \"b\" %><%= x %>", "ab"},
+      {"continued right after a symbol", "<% x =_\n  3 %><%= x %>", "3"},
+      {"Stop does nothing here", "<% Stop\nx = 1 %><%= x %>", "1"},
       {"Response.Write with the argument in parentheses", "<% Response.Write (\"a\") & \"b\" %>", "ab"},
       {"error line in a continued statement", "<% x = 1\ny = 1 / _\n 0 %>",
        "error 800a000b Division by zero @/default.asp:2"},
