@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,7 @@ struct RunArguments {
   RequestOptions request;
   std::string page;
   std::uint64_t maxOutput = kDefaultMaxOutput;
+  double scriptTimeout = 90;  // seconds
 };
 
 void reportFailure(const platform::AutomationError& error, const std::string& location,
@@ -85,6 +87,8 @@ int runPage(const RunArguments& arguments) {
   platform::LimitedSink limitedHeadFirst(headFirst, arguments.maxOutput);
   platform::OutputSink& sink = arguments.request.includeHeaders ? limitedHeadFirst : output.sink();
   const platform::Page sitePage = makeSitePage(arguments.site, sink, requestData(arguments.request));
+  sitePage.server->limitScriptTime(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(arguments.scriptTimeout)));
   std::optional<PageFailure> failure;
   try {
     const platform::DiagnosticsScope diagnostics(*sitePage.diagnostics);
@@ -113,6 +117,9 @@ void declareRunCommand(CLI::App& program, const char* name, int& exitStatus) {
   addSiteOptions(*command, arguments->site);
   addMaxOutputOption(*command, arguments->maxOutput);
   addRequestOptions(*command, arguments->request);
+  command->add_option("--script-timeout", arguments->scriptTimeout, "how long the page may run (default: 90 seconds)")
+      ->check(CLI::PositiveNumber)
+      ->type_name("SECONDS");
   const CLI::Option* url = command->get_option("--url");
   const CLI::Option* userAgent = command->get_option("--user-agent");
   command->callback([arguments, url, userAgent, &exitStatus] {

@@ -204,6 +204,15 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
           return;
         }
       }
+      // `Response.Cookies("prefs")("lang") = value`: the default member of the object a call gives.
+      if (call.callee->kind == ExprKind::Call) {
+        const Value object = evaluate(*call.callee);
+        if (object.type() == ValueType::Object) {
+          arguments.push_back(std::move(value));
+          platform::invoke(object.object(), kDefaultMember, putKind, arguments);
+          return;
+        }
+      }
       platform::raiseTypeMismatch();
     }
     default: break;

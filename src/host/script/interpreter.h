@@ -24,7 +24,8 @@ inline constexpr std::size_t kMaxCallDepth = 1000;
 
 struct PageRunOptions {
   std::optional<platform::DateValue> now;  // a fixed clock; otherwise the local time
-  // Past it the page ends (PageAbort, ScriptTimeout) whatever its error handling says.
+  // Past it, or past the page's Server.ScriptTimeout, the page ends (PageAbort,
+  // ScriptTimeout) whatever its error handling says.
   std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
@@ -88,6 +89,7 @@ class PageInterpreter {
 
   const PageProgram& program_;
   platform::Response& response_;
+  platform::Server& server_;
   std::shared_ptr<ErrObject> err_;
   BuiltinContext builtins_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;

@@ -52,13 +52,13 @@ std::string serveHint(platform::PageDiagnostics::Topic topic) {
   return {};
 }
 
-// Runs the page until its deadline, with its diagnostics recorded; its error report, if any.
+// Runs the page within the host's time limit, with its diagnostics recorded; its error report, if any.
 std::optional<std::string> runParsedPage(const PageProgram& program, const platform::Page& page,
                                          const std::string& virtualPath,
                                          std::chrono::steady_clock::duration scriptTimeout) {
   try {
-    const std::optional<PageFailure> failure =
-        servePage(program, page, {std::nullopt, std::chrono::steady_clock::now() + scriptTimeout});
+    page.server->limitScriptTime(scriptTimeout);
+    const std::optional<PageFailure> failure = servePage(program, page);
     if (!failure) return std::nullopt;
     return formatErrorReport(failure->error, locationOf(program, failure->file, failure->line));
   } catch (const platform::PageAbort& abort) {
