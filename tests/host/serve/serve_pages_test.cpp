@@ -101,6 +101,11 @@ TEST_F(PageServe, PagesReadTheRequestAndShapeTheResponse) {
             "Response.AddHeader \"X-Made-By\", \"page\"\r\nResponse.AddHeader \"Content-Length\", \"1\" %>gone");
   writeFile(site / "move.asp", "<% Response.Redirect \"/elsewhere.asp\" %>never");
   writeFile(site / "spin.asp", "<% Do\r\nLoop %>");
+  writeFile(site / "cookies.asp",
+            "<% Response.Cookies(\"theme\") = \"dark\"\r\nResponse.Cookies(\"prefs\")(\"lang\") = \"fr\"\r\n"
+            "Response.Cookies(\"prefs\").HttpOnly = True %><%= Request.Cookies(\"prefs\")(\"size\") %>|"
+            "<%= Server.ScriptTimeout %>|<%= Request.ServerVariables(\"SERVER_PROTOCOL\") %>|"
+            "<%= Request.ServerVariables(\"PATH_TRANSLATED\") = Server.MapPath(\"/cookies.asp\") %>");
   start({"--script-timeout", "1"});
 
   Connection connection(server->port());
@@ -116,6 +121,14 @@ TEST_F(PageServe, PagesReadTheRequestAndShapeTheResponse) {
   EXPECT_EQ(head[http::field::content_type], "text/plain");
   EXPECT_EQ(head["X-Made-By"], "page");
   EXPECT_EQ(head.body(), "gone");  // the page's Content-Length does not frame the answer
+
+  const Answer cookies = server->get("/cookies.asp", "Cookie: prefs=size=12&lang=de\r\n");
+  EXPECT_EQ(cookies.body(), "12|1|HTTP/1.1|True");
+  std::vector<std::string> setCookies;
+  for (auto [field, end] = cookies.equal_range("Set-Cookie"); field != end; ++field) {
+    setCookies.emplace_back(field->value());
+  }
+  EXPECT_EQ(setCookies, (std::vector<std::string>{"theme=dark; path=/", "prefs=lang=fr; path=/; HttpOnly"}));
 
   const Answer moved = server->get("/move.asp");
   EXPECT_EQ(moved.result_int(), 302u);
