@@ -15,6 +15,7 @@
 #include "host/cli/request_options.h"
 #include "host/cli/site_options.h"
 #include "host/pagerun/component_loader.h"
+#include "host/pagerun/component_property_watch.h"
 #include "host/pagerun/diagnostics_report.h"
 #include "host/pagerun/error_report.h"
 #include "host/pagerun/head_first_sink.h"
@@ -92,7 +93,8 @@ int runPage(const RunArguments& arguments) {
   std::optional<PageFailure> failure;
   try {
     const platform::DiagnosticsScope diagnostics(*sitePage.diagnostics);
-    failure = servePage(page.program, sitePage, {arguments.request.now, std::nullopt});
+    const ComponentPropertyWatch watch;
+    failure = servePage(page.program, sitePage, {arguments.request.now, std::nullopt, &watch});
   } catch (const platform::PageAbort&) {
     output.keepWhatWentOut();
     throw;

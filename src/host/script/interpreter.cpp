@@ -36,6 +36,7 @@ PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Pag
     : program_(program), response_(*page.response), server_(*page.server), err_(std::make_shared<ErrObject>()) {
   builtins_.now = options.now ? *options.now : localNow();
   deadline_ = options.deadline;
+  watch_ = options.watch;
   const auto hostObject = [&](std::string_view name, platform::ObjectRef object) {
     globals_.variables[name] = Variable{Value(std::move(object)), nullptr, true};
   };

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "host/pagerun/component_property_watch.h"
 #include "host/pagerun/diagnostics_report.h"
 #include "host/pagerun/error_report.h"
 #include "host/script/interpreter.h"
@@ -58,7 +59,8 @@ std::optional<std::string> runParsedPage(const PageProgram& program, const platf
                                          std::chrono::steady_clock::duration scriptTimeout) {
   try {
     page.server->limitScriptTime(scriptTimeout);
-    const std::optional<PageFailure> failure = servePage(program, page);
+    const ComponentPropertyWatch watch;
+    const std::optional<PageFailure> failure = servePage(program, page, {std::nullopt, std::nullopt, &watch});
     if (!failure) return std::nullopt;
     return formatErrorReport(failure->error, locationOf(program, failure->file, failure->line));
   } catch (const platform::PageAbort& abort) {

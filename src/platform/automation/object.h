@@ -65,7 +65,8 @@ class Object {
   virtual std::vector<Value> enumerate() const;
 
   // Looks the member up and runs it; unknown names and kinds the member lacks
-  // raise "Object doesn't support this property or method".
+  // raise "Object doesn't support this property or method: 'name'", with the
+  // nearest member's name or the kinds it offers among the page's details.
   Value invoke(std::string_view name, unsigned kinds, Args args);
 };
 

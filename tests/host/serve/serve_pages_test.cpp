@@ -50,7 +50,10 @@ TEST_F(PageServe, PageErrorsKeepPhysicalPathsInTheErrorLog) {
             "<%= 1 %><% Set m = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\n"
             "m.loadDataFromXMLFile \"/nothing.xml\" %>");
   writeFile(site / "unclosed.asp", "ok<% x = \"open");
+  writeFile(site / "direction.asp",
+            "<% Set m = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\nm.MenuDirection = \"sideways\" %>fine");
   start();
+  EXPECT_EQ(server->get("/direction.asp").body(), "fine");
   const Answer answer = server->get("/broken.asp");
   EXPECT_EQ(answer.result_int(), 500u);
   EXPECT_EQ(answer.body(),
@@ -67,6 +70,10 @@ TEST_F(PageServe, PageErrorsKeepPhysicalPathsInTheErrorLog) {
       std::string::npos)
       << errors;
   EXPECT_NE(errors.find("tavrin-popup serve: The file \"" + (site / "nothing.xml").string() + "\" cannot be opened"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("tavrin-popup serve: warning: MenuDirection is HORIZONTAL or VERTICAL for the menu; "
+                        "\"sideways\" is passed on as it stands\n"),
             std::string::npos)
       << errors;
 }
