@@ -22,6 +22,7 @@ std::size_t caseFoldedHash(std::string_view name) noexcept {
   return hash.value();
 }
 
+// The language's own form of the error names the member, as the page wrote it.
 [[noreturn]] void raiseNotSupportedNaming(std::string_view name) {
   throw AutomationError(errsource::kRuntime, errnum::kNotSupported,
                         "Object doesn't support this property or method: '" + std::string(name) + "'");

@@ -65,8 +65,7 @@ class Object {
   virtual std::vector<Value> enumerate() const;
 
   // Looks the member up and runs it; unknown names and kinds the member lacks
-  // raise "Object doesn't support this property or method: 'name'", with the
-  // nearest member's name or the kinds it offers among the page's details.
+  // raise "Object doesn't support this property or method".
   Value invoke(std::string_view name, unsigned kinds, Args args);
 };
 

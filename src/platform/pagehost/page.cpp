@@ -24,7 +24,6 @@ void addSiteVariables(const SiteLocation& site, std::map<std::string, std::strin
   std::string root = nativePhysicalPath(site.documentRoot);
   if (root.empty() || root.back() != '/') root += '/';
   byDefault("APPL_PHYSICAL_PATH", root);
-  byDefault("APPL_MD_PATH", "/");
   try {
     byDefault("PATH_TRANSLATED", mapVirtualPath(site.documentRoot, "/", site.pageVirtualPath));
   } catch (const AutomationError&) {

@@ -39,8 +39,6 @@ class LastError final : public Object {
         {"File", kGet, &text<&LastError::file>},
         {"Line", kGet, &line},
         {"Column", kGet, &column},
-        {"ASPCode", kGet, &text<&LastError::none>},
-        {"ASPDescription", kGet, &text<&LastError::none>},
     };
     return table;
   }
@@ -51,7 +49,6 @@ class LastError final : public Object {
   std::string description() const { return error_ ? error_->error.description() : std::string(); }
   std::string source() const { return error_ ? error_->error.source() : std::string(); }
   std::string file() const { return error_ ? error_->file : std::string(); }
-  std::string none() const { return {}; }
 
   template <std::string (LastError::*Field)() const>
   static Value text(Object& self, MemberKind, Args args) {
