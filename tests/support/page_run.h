@@ -26,7 +26,7 @@ inline platform::DateValue fixedNow() { return *platform::parseIsoDate("2026-12-
 inline std::string describeFailure(const platform::AutomationError& error, std::string_view file, std::size_t line) {
   char number[16];
   std::snprintf(number, sizeof number, "%08x", static_cast<unsigned>(error.number()));
-  return std::string("error ") + number + " " + error.description() + " @" + std::string(file) + ":" +
+  return std::string("error ") + number + " " + error.reportedDescription() + " @" + std::string(file) + ":" +
          std::to_string(line);
 }
 

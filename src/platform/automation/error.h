@@ -14,15 +14,27 @@ class AutomationError : public std::runtime_error {
         source_(std::move(source)),
         number_(number),
         description_(std::move(description)) {}
+  // `subject` names what the error is about where its report shows it
+  // ("...: 'MenuDirecton'"); the description, as Err gives it, stays the fixed text.
+  AutomationError(std::string source, std::uint32_t number, std::string description, std::string subject)
+      : AutomationError(std::move(source), number, std::move(description)) {
+    subject_ = std::move(subject);
+  }
 
   const std::string& source() const { return source_; }
   std::uint32_t number() const { return number_; }
   const std::string& description() const { return description_; }
+  const std::string& subject() const { return subject_; }
+  // The description as a report shows it: with the subject, when there is one.
+  std::string reportedDescription() const {
+    return subject_.empty() ? description_ : description_ + ": '" + subject_ + "'";
+  }
 
  private:
   std::string source_;
   std::uint32_t number_;
   std::string description_;
+  std::string subject_;
 };
 
 // Numbers of the errors page authors know from classic page scripting.

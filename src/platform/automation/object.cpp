@@ -22,10 +22,10 @@ std::size_t caseFoldedHash(std::string_view name) noexcept {
   return hash.value();
 }
 
-// The language's own form of the error names the member, as the page wrote it.
+// The report names the member as the page wrote it; Err.Description keeps the language's fixed text.
 [[noreturn]] void raiseNotSupportedNaming(std::string_view name) {
-  throw AutomationError(errsource::kRuntime, errnum::kNotSupported,
-                        "Object doesn't support this property or method: '" + std::string(name) + "'");
+  throw AutomationError(errsource::kRuntime, errnum::kNotSupported, "Object doesn't support this property or method",
+                        std::string(name));
 }
 
 // A slip of the pen has a member of nearly that name; the host shows which beside the error.

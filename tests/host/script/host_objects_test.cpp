@@ -165,6 +165,18 @@ TEST(PageHostObjects, ResponseHeadMembersAndTheirRefusals) {
   });
 }
 
+// As the language has it: the report names the member, Err.Description is the fixed text.
+TEST(PageHostObjects, AMissingMemberIsNamedInTheReportOnly) {
+  expectPages({
+      {"the report", "<% Set d = CreateObject(\"Scripting.Dictionary\")\nd.Ad 1, 2 %>",
+       "error 800a01b6 Object doesn't support this property or method: 'Ad' @/default.asp:2"},
+      {"Err",
+       "<% Set d = CreateObject(\"Scripting.Dictionary\")\nOn Error Resume Next\nd.Ad 1, 2\n"
+       "Response.Write Err.Number & \"|\" & Err.Description %>",
+       "438|Object doesn't support this property or method"},
+  });
+}
+
 TEST(PageHostObjects, FlushAndClear) {
   expectPages({
       {"Clear drops what the page wrote", "before<% Response.Clear %>after", "after"},
