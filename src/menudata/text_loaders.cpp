@@ -7,7 +7,9 @@
 #include "menudata/text_parser.h"
 #include "platform/automation/error.h"
 #include "platform/automation/object.h"
+#include "platform/automation/page_diagnostics.h"
 #include "platform/classes/class_registry.h"
+#include "platform/files/virtual_path.h"
 #include "platform/scripting/file_system_object.h"
 #include "platform/xml/document.h"
 
@@ -28,6 +30,17 @@ void applySeparator(MenuData& data, const platform::Value& separator) {
   if (!text.empty()) data.separator = std::move(text);
 }
 
+// The format ends lines in CR LF; with LF alone the whole file is one line.
+void warnAboutLineFeedsOnly(std::string_view path, std::string_view text) {
+  if (text.find('\n') == std::string_view::npos || text.find("\r\n") != std::string_view::npos) return;
+  const std::string native = platform::nativePhysicalPath(path);
+  platform::addPageWarning("The file \"" + native +
+                               "\" has LF line ends only, so as a text menu it is one line: the format ends lines in "
+                               "CR LF. Convert it with sed -i 's/$/\\r/' " +
+                               native,
+                           platform::PageDiagnostics::Topic::LineEnds);
+}
+
 // Holds a new document and builds it from the stored file when a path is stored
 // (error 2 when no such file exists), else from the stored text.
 void loadTextData(MenuData& data, const TagNames& tags) {
@@ -43,6 +56,7 @@ void loadTextData(MenuData& data, const TagNames& tags) {
   const platform::ObjectRef stream =
       platform::toObject(platform::callMethod(files, "OpenTextFile", data.textFilePath, platform::kForReading));
   const std::string text = platform::toText(platform::callMethod(stream, "readAll"));
+  warnAboutLineFeedsOnly(data.textFilePath, text);
   parseTextData(tree, text, data.separator, tags, "the text menu \"" + data.textFilePath + "\"");
 }
 

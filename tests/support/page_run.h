@@ -22,10 +22,10 @@ struct PageOutcome {
 // Every page is served at this fixed time, so dates are predictable.
 inline platform::DateValue fixedNow() { return *platform::parseIsoDate("2026-12-22T09:05:07"); }
 
-inline std::string describeFailure(const PageError& failure) {
+inline std::string describeFailure(const PageRunError& failure) {
   char number[16];
   std::snprintf(number, sizeof number, "%08x", static_cast<unsigned>(failure.error.number()));
-  return std::string("error ") + number + " " + failure.error.description() + " @" + failure.url + ":" +
+  return std::string("error ") + number + " " + failure.error.reportedDescription() + " @" + failure.url + ":" +
          std::to_string(failure.line);
 }
 
@@ -35,7 +35,7 @@ inline PageOutcome servePageText(std::string_view text, const PageLocation& loca
   const platform::Page page =
       platform::makePageForRequest(sink, {location.documentRoot, location.virtualPath}, std::move(request));
   const PageParseResult parsed = parsePage(text, location);
-  const std::optional<PageError> failure = runPage(parsed, page, {fixedNow(), std::nullopt});
+  const std::optional<PageRunError> failure = runPage(parsed, page, {fixedNow(), std::nullopt});
   if (!failure) return {sink.text(), ""};
   return {sink.text(), describeFailure(*failure)};
 }

@@ -14,8 +14,8 @@
 #include "host/cli/help_formatter.h"
 #include "host/cli/version.h"
 #include "host/pagerun/host_errors.h"
-#include "host/pagerun/nearest_name.h"
 #include "platform/automation/page_abort.h"
+#include "platform/text/nearest_name.h"
 
 namespace tavrin::host {
 namespace {
@@ -46,7 +46,7 @@ std::vector<std::string> optionNames(const CLI::App& command) {
 }
 
 std::string withSuggestion(std::string message, const std::string& given, const std::vector<std::string>& known) {
-  if (const std::optional<std::string> nearest = nearestName(given, known))
+  if (const std::optional<std::string> nearest = platform::nearestName(given, known))
     message += "; did you mean '" + *nearest + "'?";
   return message;
 }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "host/cli/request_options.h"
 #include "host/cli/site_options.h"
 #include "host/pagerun/component_loader.h"
+#include "host/pagerun/component_property_watch.h"
 #include "host/pagerun/diagnostics_report.h"
 #include "host/pagerun/head_first_sink.h"
 #include "host/pagerun/host_errors.h"
@@ -32,10 +34,11 @@ struct RunArguments {
   RequestOptions request;
   std::string page;
   std::uint64_t maxOutput = kDefaultMaxOutput;
+  double scriptTimeout = 90;  // seconds
 };
 
 // The page's error report, after a note when the failure is the component's absence.
-void reportFailure(const PageError& failure, const ComponentLoad& component) {
+void reportFailure(const PageRunError& failure, const ComponentLoad& component) {
   if (!component && failure.error.number() == platform::errnum::kInvalidClassString) {
     std::fprintf(stderr, "tavrin-popup run: note: %s; pages cannot create %s\n",
                  unavailableComponent(component).c_str(), kComponentProgId);
@@ -70,7 +73,9 @@ int runCommand(const RunArguments& arguments) {
   platform::LimitedSink limitedHeadFirst(headFirst, arguments.maxOutput);
   platform::OutputSink& sink = arguments.request.includeHeaders ? limitedHeadFirst : output.sink();
   const platform::Page page = makeSitePage(arguments.site, sink, requestData(arguments.request));
-  std::optional<PageError> failure;
+  page.server->limitScriptTime(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(arguments.scriptTimeout)));
+  std::optional<PageRunError> failure;
   try {
     failure = runPage(parsed, page, {arguments.request.now, std::nullopt});
   } catch (const platform::PageAbort&) {
@@ -100,6 +105,9 @@ void declareRunCommand(CLI::App& program, const char* name, int& exitStatus) {
   addSiteOptions(*command, arguments->site);
   addMaxOutputOption(*command, arguments->maxOutput);
   addRequestOptions(*command, arguments->request);
+  command->add_option("--script-timeout", arguments->scriptTimeout, "how long the page may run (default: 90 seconds)")
+      ->check(CLI::PositiveNumber)
+      ->type_name("SECONDS");
   const CLI::Option* url = command->get_option("--url");
   const CLI::Option* userAgent = command->get_option("--user-agent");
   command->callback([arguments, url, userAgent, &exitStatus] {

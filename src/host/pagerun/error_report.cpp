@@ -9,7 +9,7 @@ std::string formatErrorReport(const platform::AutomationError& error, std::strin
   std::snprintf(number, sizeof number, "%08x", static_cast<unsigned>(error.number()));
   std::string report = error.source();
   report.append(" error '").append(number).append("'\n");
-  report.append(error.description()).append("\n");
+  report.append(error.reportedDescription()).append("\n");
   report.append(location).append("\n");
   return report;
 }

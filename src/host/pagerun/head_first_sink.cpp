@@ -18,10 +18,18 @@ void HeadFirstSink::write(std::string_view text) {
   }
 }
 
+bool HeadFirstSink::takeBack() {
+  if (headWritten_) return target_.takeBack();
+  waiting_.clear();
+  return true;
+}
+
 void HeadFirstSink::writeHead(const platform::ResponseHead& head) {
   if (headWritten_) return;
   headWritten_ = true;
   target_.write(formatResponseHead(head));
+  // The head is out for good: a Response.Clear takes back body text only.
+  target_.flush();
   if (!waiting_.empty()) target_.write(waiting_);
   waiting_.clear();
   waiting_.shrink_to_fit();

@@ -19,6 +19,8 @@ class HeadFirstSink final : public platform::OutputSink {
 
   void write(std::string_view text) override;
   void writeHead(const platform::ResponseHead& head) override;
+  void flush() override { target_.flush(); }
+  bool takeBack() override;
 
  private:
   platform::OutputSink& target_;

@@ -14,7 +14,7 @@
 namespace tavrin::host {
 
 // What stopped a page, and where.
-struct PageError {
+struct PageRunError {
   platform::AutomationError error;
   std::string url;       // the virtual path of the file that failed
   std::size_t line = 0;  // 0: a failure of the host around the page, not of one of its lines
@@ -26,14 +26,14 @@ struct PageError {
 };
 
 // A failure of the host while it served the page at `url` (its output, its time, its memory).
-PageError hostFailure(const std::string& description, const std::string& url);
+PageRunError hostFailure(const std::string& description, const std::string& url);
 
 // Runs the parsed page against the host objects of `page`, with its diagnostics
 // recorded on the page, then ends the page (OnEndPage of every object its server
 // created) whatever ended its script. A syntax error is returned without running
 // anything; Response.End is no failure. PageAbort for output that failed or grew
 // past its limit, or for a page past its deadline, passes on once the page has ended.
-std::optional<PageError> runPage(const PageParseResult& parsed, const platform::Page& page,
+std::optional<PageRunError> runPage(const PageParseResult& parsed, const platform::Page& page,
                                  const PageRunOptions& options = {});
 
 }  // namespace tavrin::host

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "host/pagerun/component_properties.h"
-#include "host/pagerun/nearest_name.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/nearest_name.h"
 
 namespace tavrin::host {
 namespace {
@@ -16,7 +16,7 @@ std::string unknownProperty(const PropertySetting& setting) {
   for (const platform::MemberDesc* property : componentProperties()) {
     names.push_back(platform::lowerAscii(property->name));
   }
-  if (const std::optional<std::string> nearest = nearestName(platform::lowerAscii(setting.name), names)) {
+  if (const std::optional<std::string> nearest = platform::nearestName(platform::lowerAscii(setting.name), names)) {
     message += "; did you mean " + std::string(findProperty(*nearest)->name) + "?";
   }
   return message;

@@ -218,7 +218,7 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
     }
     case ExprKind::Member: {
       const auto& member = as<MemberExpr>(target);
-      platform::invoke(objectOf(member), member.member, putKind, platform::Args(&value, 1));
+      setProperty(objectOf(member), member.member, putKind, value);
       return;
     }
     case ExprKind::Call: {
@@ -244,12 +244,38 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
           return;
         }
       }
+      // `Response.Cookies("prefs")("lang") = value`: the default member of the object a call gives.
+      if (call.callee->kind == ExprKind::Call) {
+        const Value object = evaluate(*call.callee);
+        if (object.type() == ValueType::Object) {
+          arguments.push_back(std::move(value));
+          platform::invoke(object.object(), defaultMemberOf(object.object()), putKind, arguments);
+          return;
+        }
+      }
       platform::raiseTypeMismatch();
     }
     default: break;
   }
   throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kIllegalAssignment,
                                   "Illegal assignment");
+}
+
+void PageInterpreter::setProperty(const platform::ObjectRef& object, std::string_view name, unsigned putKind,
+                                  Value& value) {
+  if (watch_ == nullptr || !object) {
+    platform::invoke(object, name, putKind, platform::Args(&value, 1));
+    return;
+  }
+  // The value as the page gave it: a member may change its argument in place.
+  const Value given = value;
+  try {
+    platform::invoke(object, name, putKind, platform::Args(&value, 1));
+  } catch (const platform::AutomationError& error) {
+    watch_->refused(*object, name, given, error);
+    throw;
+  }
+  watch_->taken(*object, name, given);
 }
 
 Value& PageInterpreter::assignableSlot(const NameExpr& name) {

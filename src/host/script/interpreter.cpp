@@ -36,9 +36,10 @@ platform::DateValue localNow() {
 }  // namespace
 
 PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options)
-    : program_(program), response_(*page.response), err_(std::make_shared<ErrObject>()) {
+    : program_(program), response_(*page.response), server_(*page.server), err_(std::make_shared<ErrObject>()) {
   builtins_.now = options.now ? *options.now : localNow();
   deadline_ = options.deadline;
+  watch_ = options.watch;
   const auto hostObject = [&](std::string_view name, platform::ObjectRef object) {
     globals_.variables[name] = Variable{Value(std::move(object)), nullptr, true};
   };
@@ -96,9 +97,11 @@ void PageInterpreter::checkStack() const {
 // The clock is read every so many statements: often enough for a time limit, cheap enough not to show.
 void PageInterpreter::checkDeadline() {
   constexpr std::uint32_t kStatementsPerClockRead = 256;
-  if (!deadline_ || ++sinceClockRead_ < kStatementsPerClockRead) return;
+  if (++sinceClockRead_ < kStatementsPerClockRead) return;
   sinceClockRead_ = 0;
-  if (std::chrono::steady_clock::now() > *deadline_) {
+  // The page may have changed its Server.ScriptTimeout since the last look.
+  const auto deadline = deadline_ ? std::min(*deadline_, server_.scriptDeadline()) : server_.scriptDeadline();
+  if (std::chrono::steady_clock::now() > deadline) {
     throw platform::PageAbort(platform::PageAbort::Reason::ScriptTimeout, "the page ran longer than the host allows");
   }
 }
@@ -124,6 +127,7 @@ PageInterpreter::Flow PageInterpreter::executeBlock(Block block) {
       failure = RaisedError{{kScriptSource, scripterr::kUnexpected, error.what()}, statement->where};
     }
     if (failure) {
+      server_.noteError({failure->error, program_.files[failure->where.file].virtualPath, failure->where.line});
       if (!frames_.back()->resumeNext) throw *failure;
       err_->set(failure->error);
       continue;

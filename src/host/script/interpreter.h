@@ -13,6 +13,7 @@
 #include "host/script/builtins/builtins.h"
 #include "host/script/class_instance.h"
 #include "host/script/err_object.h"
+#include "host/script/property_watch.h"
 #include "host/script/script_error.h"
 #include "host/script/stack_budget.h"
 #include "host/script/syntax.h"
@@ -25,8 +26,10 @@ inline constexpr std::size_t kMaxCallDepth = 1000;
 
 struct PageRunOptions {
   std::optional<platform::DateValue> now;  // a fixed clock; otherwise the local time
-  // Past it the page ends (PageAbort, ScriptTimeout) whatever its error handling says.
+  // Past it, or past the page's Server.ScriptTimeout, the page ends (PageAbort,
+  // ScriptTimeout) whatever its error handling says.
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  const PropertyWatch* watch = nullptr;  // told of every property the page sets on an object
 };
 
 // Runs one page once; the program may be shared by interpreters on other threads.
@@ -104,6 +107,7 @@ class PageInterpreter final : private ClassRunner {
   platform::ObjectRef objectOf(const MemberExpr& member);
   std::vector<platform::Value> evaluateArguments(const ArgumentList& arguments);
   void assign(const Expr& target, platform::Value value, bool byReference);
+  void setProperty(const platform::ObjectRef& object, std::string_view name, unsigned putKind, platform::Value& value);
   platform::Value& assignableSlot(const NameExpr& name);
   Variable* findVariable(std::string_view name);
   bool isOwnResult(std::string_view name) const;
@@ -111,9 +115,11 @@ class PageInterpreter final : private ClassRunner {
 
   const PageProgram& program_;
   platform::Response& response_;
+  platform::Server& server_;
   std::shared_ptr<ErrObject> err_;
   BuiltinContext builtins_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
+  const PropertyWatch* watch_;
   std::uint32_t sinceClockRead_ = 0;
   StackBudget stack_;
   Frame globals_;

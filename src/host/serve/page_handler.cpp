@@ -81,16 +81,16 @@ StringResponse PageHandler::respond(const std::filesystem::path& file, const std
   platform::LimitedSink limited(output, settings_.maxOutput);
   StringResponse response{http::status::ok, 11};
   response.set(http::field::content_type, "text/html; charset=utf-8");
-  std::optional<PageError> failure;
+  std::optional<PageRunError> failure;
   std::string diagnostics;
   try {
     const PageLocation location{settings_.root.string(), virtualPath, file.string()};
     const std::shared_ptr<const ParsedPage> parsed = cache_.page(location);
     const platform::Page page =
         platform::makePageForRequest(limited, {settings_.root.string(), virtualPath}, std::move(request));
+    page.server->limitScriptTime(settings_.scriptTimeout);
     try {
-      failure =
-          runPage(parsed->result, page, {std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout});
+      failure = runPage(parsed->result, page);
     } catch (const platform::PageAbort& abort) {
       failure = hostFailure(abort.what(), virtualPath);
     }

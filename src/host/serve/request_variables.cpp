@@ -40,9 +40,12 @@ platform::RequestData requestData(const SiteRequest& request, const RequestTarge
   variables["SERVER_PROTOCOL"] = request.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
   variables["REMOTE_ADDR"] = origin.address;
   variables["REMOTE_PORT"] = std::to_string(connection.peerPort);
+  variables["REMOTE_HOST"] = origin.address;
+  variables["LOCAL_ADDR"] = connection.localAddress;
   variables["HTTPS"] = origin.https ? "on" : "off";
+  variables["SERVER_PORT_SECURE"] = origin.https ? "1" : "0";
   variables["CONTENT_TYPE"] = std::string(request[http::field::content_type]);
-  variables["CONTENT_LENGTH"] = request.body().empty() ? std::string() : std::to_string(request.body().size());
+  variables["CONTENT_LENGTH"] = std::to_string(request.body().size());
   return data;
 }
 

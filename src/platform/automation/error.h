@@ -14,15 +14,27 @@ class AutomationError : public std::runtime_error {
         source_(std::move(source)),
         number_(number),
         description_(std::move(description)) {}
+  // `subject` names what the error is about where its report shows it
+  // ("...: 'MenuDirecton'"); the description, as Err gives it, stays the fixed text.
+  AutomationError(std::string source, std::uint32_t number, std::string description, std::string subject)
+      : AutomationError(std::move(source), number, std::move(description)) {
+    subject_ = std::move(subject);
+  }
 
   const std::string& source() const { return source_; }
   std::uint32_t number() const { return number_; }
   const std::string& description() const { return description_; }
+  const std::string& subject() const { return subject_; }
+  // The description as a report shows it: with the subject, when there is one.
+  std::string reportedDescription() const {
+    return subject_.empty() ? description_ : description_ + ": '" + subject_ + "'";
+  }
 
  private:
   std::string source_;
   std::uint32_t number_;
   std::string description_;
+  std::string subject_;
 };
 
 // Numbers of the errors page authors know from classic page scripting.
@@ -38,7 +50,11 @@ inline constexpr std::uint32_t kOutOfStack = 0x800A001C;
 inline constexpr std::uint32_t kInvalidUseOfNull = 0x800A005E;
 inline constexpr std::uint32_t kFileNotFound = 0x800A0035;
 inline constexpr std::uint32_t kBadFileMode = 0x800A0036;
+inline constexpr std::uint32_t kFileAlreadyExists = 0x800A003A;
+inline constexpr std::uint32_t kInputPastEndOfFile = 0x800A003E;
+inline constexpr std::uint32_t kPermissionDenied = 0x800A0046;
 inline constexpr std::uint32_t kPathFileAccess = 0x800A004B;
+inline constexpr std::uint32_t kPathNotFound = 0x800A004C;
 inline constexpr std::uint32_t kObjectRequired = 0x800A01A8;
 inline constexpr std::uint32_t kNotSupported = 0x800A01B6;
 inline constexpr std::uint32_t kWrongArguments = 0x800A01C2;

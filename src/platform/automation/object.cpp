@@ -2,10 +2,16 @@
 
 #include <bit>
 #include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/automation/error.h"
+#include "platform/automation/page_diagnostics.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/fnv1a.h"
+#include "platform/text/nearest_name.h"
 
 namespace tavrin::platform {
 namespace {
@@ -16,11 +22,46 @@ std::size_t caseFoldedHash(std::string_view name) noexcept {
   return hash.value();
 }
 
-MemberKind chooseKind(unsigned requested, unsigned offered) {
-  for (MemberKind kind : {kCall, kGet, kPut, kPutRef}) {
-    if ((requested & kind) && (offered & kind)) return kind;
+// The report names the member as the page wrote it; Err.Description keeps the language's fixed text.
+[[noreturn]] void raiseNotSupportedNaming(std::string_view name) {
+  throw AutomationError(errsource::kRuntime, errnum::kNotSupported, "Object doesn't support this property or method",
+                        std::string(name));
+}
+
+// A slip of the pen has a member of nearly that name; the host shows which beside the error.
+[[noreturn]] void raiseUnknownMember(const DispatchTable& table, std::string_view name) {
+  // Names far longer than any member are no slip, and would cost time to compare.
+  constexpr std::size_t kLongestSlip = 64;
+  if (name.size() <= kLongestSlip) {
+    std::vector<std::string> names;
+    names.reserve(table.size());
+    for (std::size_t slot = 0; slot < table.size(); ++slot) names.push_back(lowerAscii(table.at(slot).name));
+    if (const std::optional<std::string> nearest = nearestName(lowerAscii(name), names)) {
+      const MemberBinding* member = table.find(*nearest);
+      addPageDetail("The object has no member '" + std::string(name) + "'; did you mean " + std::string(member->name) +
+                    "?");
+    }
   }
-  raiseNotSupported();
+  raiseNotSupportedNaming(name);
+}
+
+std::string kindsOffered(unsigned offered) {
+  std::string text;
+  for (const auto& [kind, word] : {std::pair{kGet, "read"}, std::pair{kPut, "set"}, std::pair{kPutRef, "set by Set"},
+                                   std::pair{kCall, "called"}}) {
+    if ((offered & kind) == 0) continue;
+    text += text.empty() ? "" : " or ";
+    text += word;
+  }
+  return text;
+}
+
+MemberKind chooseKind(const MemberBinding& member, unsigned requested) {
+  for (MemberKind kind : {kCall, kGet, kPut, kPutRef}) {
+    if ((requested & kind) && (member.kinds & kind)) return kind;
+  }
+  addPageDetail(std::string(member.name) + " can only be " + kindsOffered(member.kinds));
+  raiseNotSupportedNaming(member.name);
 }
 
 }  // namespace
@@ -52,9 +93,9 @@ const MemberBinding* DispatchTable::find(std::string_view name) const noexcept {
 
 Value Object::invoke(std::string_view name, unsigned kinds, Args args) {
   const MemberBinding* member = members().find(name);
-  if (member == nullptr) raiseNotSupported();
+  if (member == nullptr) raiseUnknownMember(members(), name);
   try {
-    return member->handler(*this, chooseKind(kinds, member->kinds), args);
+    return member->handler(*this, chooseKind(*member, kinds), args);
   } catch (const std::bad_alloc&) {
     // Exhausted memory crosses the boundary as the error pages know, not as a C++ exception.
     raiseOutOfMemory();

@@ -63,6 +63,8 @@ std::string mapVirtualPath(std::string_view documentRoot, std::string_view pageV
     if (physical.back() != '/') physical += '/';
     physical.append(folder);
   }
+  // "/menus/" names the folder as a folder, and the result says so as well; the root stays as the host gave it.
+  if (!folders.empty() && path.back() == '/') physical += '/';
   return physical;
 }
 

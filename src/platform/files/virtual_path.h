@@ -8,7 +8,8 @@
 namespace tavrin::platform {
 
 // "/a/b.xml" maps under the document root; a path without a leading "/" is
-// relative to the page's virtual folder; "\" counts as "/". A path that climbs
+// relative to the page's virtual folder; "\" counts as "/"; a trailing "/" is
+// kept, except on the root itself. A path that climbs
 // above the root raises an AutomationError. `documentRoot` is absolute, and so is the result.
 std::string mapVirtualPath(std::string_view documentRoot, std::string_view pageVirtualPath,
                            std::string_view virtualPath);

@@ -20,7 +20,7 @@ void DescriptorSink::write(std::string_view text) {
     used_ += text.size();
     return;
   }
-  flush();
+  spill();
   // A piece as large as the buffer gains nothing from a copy.
   if (text.size() >= kBufferSize) {
     writeOut(text);
@@ -31,6 +31,18 @@ void DescriptorSink::write(std::string_view text) {
 }
 
 void DescriptorSink::flush() {
+  spill();
+  spilled_ = false;
+}
+
+bool DescriptorSink::takeBack() {
+  if (spilled_) return false;
+  used_ = 0;
+  return true;
+}
+
+void DescriptorSink::spill() {
+  spilled_ = true;
   const std::size_t count = used_;
   // Emptied first: bytes the system refused are not offered again.
   used_ = 0;

@@ -23,17 +23,22 @@ class DescriptorSink final : public OutputSink {
   DescriptorSink& operator=(const DescriptorSink&) = delete;
 
   void write(std::string_view text) override;
-  // Hands what is buffered to the system. Nothing is written unless this is called:
-  // a page that failed may still want its output so far, or may want none of it.
-  void flush();
+  // Hands what is buffered to the system. Nothing is written unless this is called
+  // or the buffer fills: a page that failed may still want its output so far, or
+  // may want none of it.
+  void flush() override;
+  // Possible while everything since the last flush is in the buffer.
+  bool takeBack() override;
 
  private:
+  void spill();
   void writeOut(std::string_view bytes);
 
   int descriptor_;
   std::string destination_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  bool spilled_ = false;  // some of the output since the last flush went out as the buffer filled
 };
 
 }  // namespace tavrin::platform

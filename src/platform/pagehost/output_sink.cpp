@@ -13,4 +13,16 @@ void LimitedSink::write(std::string_view text) {
   target_.write(text);
 }
 
+void LimitedSink::flush() {
+  target_.flush();
+  flushed_ = written_;
+}
+
+// What is taken back no longer counts against the limit.
+bool LimitedSink::takeBack() {
+  if (!target_.takeBack()) return false;
+  written_ = flushed_;
+  return true;
+}
+
 }  // namespace tavrin::platform

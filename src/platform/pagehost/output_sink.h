@@ -26,17 +26,31 @@ class OutputSink {
   // Called once, before the first body byte of an unbuffered response or when a
   // buffered one ends; hosts that send headers send them here.
   virtual void writeHead(const ResponseHead&) {}
+  // Hands on what the sink holds, where holding it would delay the reader (Response.Flush).
+  virtual void flush() {}
+  // Drops the body written since the last flush if all of it is still held here
+  // (Response.Clear); false, with nothing dropped, when some of it has gone out.
+  virtual bool takeBack() { return false; }
 };
 
 // Keeps the whole output: for tests, and for a response that must be complete before it is sent.
 class StringSink final : public OutputSink {
  public:
   void write(std::string_view text) override { text_.append(text); }
+  void flush() override { flushed_ = text_.size(); }
+  bool takeBack() override {
+    text_.resize(flushed_);
+    return true;
+  }
   const std::string& text() const { return text_; }
-  void clear() { text_.clear(); }
+  void clear() {
+    text_.clear();
+    flushed_ = 0;
+  }
 
  private:
   std::string text_;
+  std::size_t flushed_ = 0;  // what a takeBack keeps
 };
 
 // Passes the output on until it would grow past `limit` bytes; the piece that
@@ -47,12 +61,15 @@ class LimitedSink final : public OutputSink {
   LimitedSink(OutputSink& target, std::uint64_t limit) : target_(target), limit_(limit) {}
   void write(std::string_view text) override;
   void writeHead(const ResponseHead& head) override { target_.writeHead(head); }
+  void flush() override;
+  bool takeBack() override;
   std::uint64_t written() const { return written_; }
 
  private:
   OutputSink& target_;
   std::uint64_t limit_;
   std::uint64_t written_ = 0;
+  std::uint64_t flushed_ = 0;  // written_ at the last flush
   bool exceeded_ = false;
 };
 

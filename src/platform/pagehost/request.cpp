@@ -5,6 +5,7 @@
 #include "platform/automation/error.h"
 #include "platform/pagehost/request.h"
 #include "platform/pagehost/request_collection.h"
+#include "platform/pagehost/request_cookies.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/url_encoding.h"
 
@@ -17,55 +18,60 @@ Value collectionMember(Object& self, MemberKind, Args args) {
   expectArgCount(args, 0, 1);
   const ObjectRef& collection = (static_cast<Request&>(self).*Collection)();
   if (args.empty() || args[0].isMissing()) return Value(collection);
-  return static_cast<RequestCollection&>(*collection).item(args[0]);
+  return collection->invoke("Item", kGet, args);
 }
 
 Value requestItemMember(Object& self, MemberKind, Args args) {
   expectArgCount(args, 1, 1);
   const auto& request = static_cast<Request&>(self);
-  for (const ObjectRef* collection : {&request.queryString(), &request.form(), &request.cookies()}) {
+  for (const ObjectRef* collection : {&request.queryString(), &request.form()}) {
     Value item = static_cast<RequestCollection&>(**collection).item(args[0]);
     if (!item.isEmpty()) return item;
   }
+  Value cookie = static_cast<RequestCookies&>(*request.cookies()).item(args[0]);
+  if (cookie.type() != ValueType::Text || !cookie.text().empty()) return cookie;
   return Value(request.serverVariable(toText(args[0])));
 }
 
-// "a=1; b=2" of the Cookie headers, values decoded.
 std::vector<std::pair<std::string, std::string>> cookiesOf(const RequestData& request) {
   std::vector<std::pair<std::string, std::string>> cookies;
   for (const auto& [name, value] : request.headers) {
     if (!equalsIgnoringCase(name, "Cookie")) continue;
-    std::string_view rest = value;
-    while (!rest.empty()) {
-      const std::size_t end = rest.find(';');
-      std::string_view piece = rest.substr(0, end);
-      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-      while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-      const std::size_t equals = piece.find('=');
-      if (piece.empty() || equals == 0) continue;
-      cookies.emplace_back(std::string(piece.substr(0, equals)),
-                           equals == std::string_view::npos ? std::string() : urlDecode(piece.substr(equals + 1)));
-    }
+    for (auto& cookie : parseCookieHeader(value)) cookies.push_back(std::move(cookie));
   }
   return cookies;
 }
 
-// The variables the request implies (method, query, headers as HTTP_*), then the given ones over them.
+// "HTTP_ACCEPT_LANGUAGE" for "Accept-Language".
+std::string headerVariable(std::string_view header) {
+  std::string key = "HTTP_" + upperAscii(header);
+  std::replace(key.begin(), key.end(), '-', '_');
+  return key;
+}
+
+// The variables the request implies (method, query, headers as HTTP_* and
+// together as ALL_HTTP and ALL_RAW), then the given ones over them.
 std::vector<std::pair<std::string, std::string>> serverVariablesOf(const RequestData& request) {
   std::map<std::string, std::string> variables;
   variables["REQUEST_METHOD"] = request.method;
   variables["QUERY_STRING"] = request.queryString;
-  if (!request.form.empty()) {
-    variables["CONTENT_LENGTH"] = std::to_string(request.form.size());
-    variables["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
-  }
+  variables["CONTENT_LENGTH"] = request.form.empty() ? "0" : std::to_string(request.form.size());
+  if (!request.form.empty()) variables["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+  std::string allHttp, allRaw;
   for (const auto& [name, value] : request.headers) {
-    std::string key = "HTTP_" + upperAscii(name);
-    std::replace(key.begin(), key.end(), '-', '_');
+    const std::string key = headerVariable(name);
     std::string& slot = variables[key];
     slot = slot.empty() ? value : slot + ", " + value;
+    allRaw.append(name).append(": ").append(value).append("\r\n");
   }
   for (const auto& [name, value] : request.serverVariables) variables[upperAscii(name)] = value;
+  // Every HTTP_* as the page reads it, so that one the host presents (the user agent) shows as presented.
+  for (const auto& [name, value] : variables) {
+    if (name.starts_with("HTTP_")) allHttp.append(name).append(":").append(value).append("\n");
+  }
+  variables.try_emplace("ALL_HTTP", std::move(allHttp));
+  variables.try_emplace("ALL_RAW", std::move(allRaw));
+  variables.try_emplace("REMOTE_HOST", variables["REMOTE_ADDR"]);
   return {variables.begin(), variables.end()};
 }
 
@@ -74,7 +80,7 @@ std::vector<std::pair<std::string, std::string>> serverVariablesOf(const Request
 Request::Request(RequestData request)
     : queryString_(std::make_shared<RequestCollection>(parseUrlEncoded(request.queryString), false)),
       form_(std::make_shared<RequestCollection>(parseUrlEncoded(request.form), false)),
-      cookies_(std::make_shared<RequestCollection>(cookiesOf(request), false)),
+      cookies_(std::make_shared<RequestCookies>(cookiesOf(request))),
       serverVariables_(std::make_shared<RequestCollection>(serverVariablesOf(request), true)) {}
 
 const DispatchTable& Request::members() const {

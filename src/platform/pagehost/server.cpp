@@ -1,8 +1,11 @@
 #include "platform/pagehost/server.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "platform/automation/error.h"
+#include "platform/automation/page_diagnostics.h"
 #include "platform/classes/class_registry.h"
 #include "platform/files/virtual_path.h"
 #include "platform/text/url_encoding.h"
@@ -22,6 +25,72 @@ Value encodeMember(Object&, MemberKind, Args args) {
   return Value(Encode(toText(args[0])));
 }
 
+// The error object of the page's last error, as error pages read it; Number 0 when none happened.
+class LastError final : public Object {
+ public:
+  explicit LastError(std::optional<PageError> error) : error_(std::move(error)) {}
+
+  const DispatchTable& members() const override {
+    static const DispatchTable table{
+        {"Number", kGet, &number},
+        {"Description", kGet, &text<&LastError::description>},
+        {"Source", kGet, &text<&LastError::source>},
+        {"Category", kGet, &text<&LastError::source>},
+        {"File", kGet, &text<&LastError::file>},
+        {"Line", kGet, &line},
+        {"Column", kGet, &column},
+    };
+    return table;
+  }
+
+ private:
+  static const LastError& of(Object& self) { return static_cast<LastError&>(self); }
+
+  std::string description() const { return error_ ? error_->error.description() : std::string(); }
+  std::string source() const { return error_ ? error_->error.source() : std::string(); }
+  std::string file() const { return error_ ? error_->file : std::string(); }
+
+  template <std::string (LastError::*Field)() const>
+  static Value text(Object& self, MemberKind, Args args) {
+    expectArgCount(args, 0, 0);
+    return Value((of(self).*Field)());
+  }
+  static Value number(Object& self, MemberKind, Args args) {
+    expectArgCount(args, 0, 0);
+    const auto& error = of(self).error_;
+    return Value(static_cast<std::int32_t>(error ? error->error.number() : 0));
+  }
+  static Value line(Object& self, MemberKind, Args args) {
+    expectArgCount(args, 0, 0);
+    const auto& error = of(self).error_;
+    return Value(static_cast<std::int32_t>(error ? error->line : 0));
+  }
+  // Errors are placed by line only.
+  static Value column(Object&, MemberKind, Args args) {
+    expectArgCount(args, 0, 0);
+    return Value(std::int32_t{-1});
+  }
+
+  std::optional<PageError> error_;
+};
+
+Value getLastErrorMember(Object& self, MemberKind, Args args) {
+  expectArgCount(args, 0, 0);
+  return Value(ObjectRef(std::make_shared<LastError>(static_cast<Server&>(self).lastError())));
+}
+
+Value scriptTimeoutMember(Object& self, MemberKind kind, Args args) {
+  auto& server = static_cast<Server&>(self);
+  if (kind == kGet) {
+    expectArgCount(args, 0, 0);
+    const double seconds = std::chrono::duration<double>(server.scriptTimeout()).count();
+    return Value(static_cast<std::int32_t>(std::ceil(seconds)));
+  }
+  expectArgCount(args, 1, 1);
+  server.setScriptTimeout(toDouble(args[0]));
+  return {};
+}
+
 Value createObjectMember(Object& self, MemberKind, Args args) {
   expectArgCount(args, 1, 1);
   return Value(static_cast<Server&>(self).createPageObject(toText(args[0])));
@@ -35,12 +104,38 @@ const DispatchTable& Server::members() const {
       {"CreateObject", kGet | kCall, &createObjectMember},
       {"HTMLEncode", kGet | kCall, &encodeMember<&htmlEncode>},
       {"URLEncode", kGet | kCall, &encodeMember<&urlEncode>},
+      {"GetLastError", kGet | kCall, &getLastErrorMember},
+      {"ScriptTimeout", kGet | kPut, &scriptTimeoutMember},
   };
   return table;
 }
 
 std::string Server::mapPath(std::string_view virtualPath) const {
   return mapVirtualPath(site_.documentRoot, site_.pageVirtualPath, virtualPath);
+}
+
+void Server::limitScriptTime(std::chrono::steady_clock::duration limit) {
+  scriptTimeLimit_ = limit;
+  scriptTimeout_ = limit;
+}
+
+void Server::setScriptTimeout(double seconds) {
+  if (!std::isfinite(seconds) || seconds < 1) {
+    throw AutomationError(errsource::kPageHost, errnum::kInvalidProcedureCall,
+                          "Server.ScriptTimeout takes a number of seconds, 1 or more");
+  }
+  // Far beyond any page, and within what the clock counts.
+  constexpr double kLongest = 365.0 * 24 * 3600;
+  auto timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(std::min(seconds, kLongest)));
+  if (scriptTimeLimit_ && timeout > *scriptTimeLimit_) {
+    addPageNote(
+        "Server.ScriptTimeout = " + std::to_string(static_cast<long long>(seconds)) + " is above the host's limit of " +
+        std::to_string(static_cast<long long>(std::ceil(std::chrono::duration<double>(*scriptTimeLimit_).count()))) +
+        " seconds, which holds");
+    timeout = *scriptTimeLimit_;
+  }
+  scriptTimeout_ = timeout;
 }
 
 ObjectRef Server::createPageObject(std::string_view progId) {

@@ -1,12 +1,16 @@
 #pragma once
 // The page's server object: path mapping and the objects created for the page.
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/automation/error.h"
 #include "platform/automation/object.h"
 
 namespace tavrin::platform {
@@ -16,14 +20,39 @@ struct SiteLocation {
   std::string pageVirtualPath;  // e.g. "/default.asp"; its folder anchors relative paths
 };
 
-// `mapPath` and `CreateObject`. Objects created through it are bound to the
-// page (OnStartPage) and unbound in creation order when the page ends.
+// An error of the page, where it happened, for Server.GetLastError.
+struct PageError {
+  AutomationError error;
+  std::string file;  // the virtual path of the page or include
+  std::size_t line = 0;
+};
+
+// `MapPath`, `CreateObject`, `HTMLEncode`, `URLEncode`, `GetLastError` and
+// `ScriptTimeout`. Objects created through it are bound to the page
+// (OnStartPage) and unbound in creation order when the page ends.
 class Server final : public Object {
  public:
+  // A page may run this long unless its host or the page itself says otherwise.
+  static constexpr std::chrono::seconds kDefaultScriptTimeout{90};
+
   explicit Server(SiteLocation site) : site_(std::move(site)) {}
   const DispatchTable& members() const override;
 
+  const std::string& documentRoot() const { return site_.documentRoot; }
   std::string mapPath(std::string_view virtualPath) const;
+
+  // The host's limit: the page's time starts at it and may be set lower, never higher.
+  void limitScriptTime(std::chrono::steady_clock::duration limit);
+  std::chrono::steady_clock::duration scriptTimeout() const { return scriptTimeout_; }
+  // Seconds, as the page sets ScriptTimeout: 1 or more; above the host's limit, the limit.
+  void setScriptTimeout(double seconds);
+  // When the page's time is up.
+  std::chrono::steady_clock::time_point scriptDeadline() const { return started_ + scriptTimeout_; }
+
+  // The last error of the page, trapped or not; GetLastError shows it.
+  void noteError(PageError error) { lastError_ = std::move(error); }
+  const std::optional<PageError>& lastError() const { return lastError_; }
+
   ObjectRef createPageObject(std::string_view progId);
   // Calls OnEndPage on every object created through this server, in creation order.
   void endPage();
@@ -31,6 +60,10 @@ class Server final : public Object {
 
  private:
   SiteLocation site_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration scriptTimeout_ = kDefaultScriptTimeout;
+  std::optional<std::chrono::steady_clock::duration> scriptTimeLimit_;
+  std::optional<PageError> lastError_;
   std::weak_ptr<Object> context_;
   std::vector<ObjectRef> pageObjects_;
 };

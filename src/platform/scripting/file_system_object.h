@@ -1,7 +1,10 @@
 #pragma once
-// The file-system object, "Scripting.FileSystemObject": `FileExists(path)` and
-// `OpenTextFile(path, 1)`, whose text stream offers `readAll`. Paths are
-// physical paths; "\" counts as a folder separator.
+// The file-system object, "Scripting.FileSystemObject": `FileExists`,
+// `FolderExists`, `GetFile`, `OpenTextFile(path, [mode], [create], [format])`
+// and `CreateTextFile(path, [overwrite], [unicode])`, whose text streams read
+// and write (see text_stream.h). Paths are physical paths; "\" counts as a
+// folder separator. Under a page, every path must lie within its site root
+// (see site_root.h), after its links are followed.
 
 #include <cstdint>
 
@@ -9,8 +12,10 @@
 
 namespace tavrin::platform {
 
-// The mode number of `OpenTextFile` for reading, the only mode it takes.
+// The mode numbers of `OpenTextFile`.
 inline constexpr std::int16_t kForReading = 1;
+inline constexpr std::int16_t kForWriting = 2;
+inline constexpr std::int16_t kForAppending = 8;
 
 // The program identifier the class is registered under.
 inline constexpr const char* kFileSystemObjectProgId = "Scripting.FileSystemObject";

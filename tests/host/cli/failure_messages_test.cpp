@@ -117,6 +117,50 @@ TEST_F(FailureMessagesTest, ATextMenuWithLineFeedsOnlyWarnsAndRenderCanConvertIt
   EXPECT_EQ(converted.out, run({"render", "crlf.txt"}).out);
 }
 
+// A page's slips with the component: the error stays the language's, the host's line says what was meant.
+TEST_F(FailureMessagesTest, APageThatMisnamesOrMisfillsAPropertyHearsWhich) {
+  struct Case {
+    const char* label;
+    const char* statement;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a misspelt property", "menu.MenuDirecton = \"VERTICAL\"", 1,
+       "Automation runtime error '800a01b6'\nObject doesn't support this property or method: 'MenuDirecton'\n"
+       "/page.asp, line 2\ntavrin-popup run: The object has no member 'MenuDirecton'; did you mean MenuDirection?\n"},
+      {"a misspelt method", "menu.insertJs2", 1,
+       "Automation runtime error '800a01b6'\nObject doesn't support this property or method: 'insertJs2'\n"
+       "/page.asp, line 2\ntavrin-popup run: The object has no member 'insertJs2'; did you mean insertJS?\n"},
+      {"a name like none", "menu.Colour = 1", 1,
+       "Automation runtime error '800a01b6'\nObject doesn't support this property or method: 'Colour'\n"
+       "/page.asp, line 2\n"},
+      {"a property that is only set", "x = menu.MenuBorder", 1,
+       "Automation runtime error '800a01b6'\nObject doesn't support this property or method: 'MenuBorder'\n"
+       "/page.asp, line 2\ntavrin-popup run: MenuBorder can only be set\n"},
+      {"text for a number", "menu.MenuChildOffset = \"wide\"", 1,
+       "Automation runtime error '800a000d'\nType mismatch\n/page.asp, line 2\n"
+       "tavrin-popup run: MenuChildOffset takes a 16-bit integer, which \"wide\" is not\n"},
+      {"a number too large", "menu.MenuPadding = 40000", 1,
+       "Automation runtime error '800a0006'\nOverflow\n/page.asp, line 2\n"
+       "tavrin-popup run: MenuPadding takes a 16-bit integer, which 40000 is not\n"},
+      {"a direction the menu does not know", "menu.MenuDirection = \"horizontal\"", 0,
+       "tavrin-popup run: warning: MenuDirection is HORIZONTAL or VERTICAL for the menu; \"horizontal\" is passed on "
+       "as it stands\n"},
+      {"inside With", "With menu : .MenuDirection = \"DIAGONAL\" : End With", 0,
+       "tavrin-popup run: warning: MenuDirection is HORIZONTAL or VERTICAL for the menu; \"DIAGONAL\" is passed on "
+       "as it stands\n"},
+      {"a direction it knows", "menu.MenuDirection = \"VERTICAL\"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    writeFile(site / "page.asp",
+              std::string("<% Set menu = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\n") + c.statement + " %>");
+    const HostRun page = run({"run", "page.asp"});
+    EXPECT_EQ(page.status, c.status) << c.label;
+    EXPECT_EQ(page.err, c.err) << c.label;
+  }
+}
+
 TEST_F(FailureMessagesTest, CommandLinesThatCannotBeUsedSayWhatToFix) {
   struct Case {
     const char* label;

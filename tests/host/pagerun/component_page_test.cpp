@@ -104,14 +104,18 @@ TEST_F(HostProgramTest, SetsPropertiesInAnyCaseBindsUnbindsAndKeepsRefusedSettin
                           "m.clickStart = true;", "m.StylePrefix='x';", "m.arMenu2 = "}) {
     EXPECT_NE(bound.out.find(row), std::string::npos) << row;
   }
-  EXPECT_EQ(bound.err, "Automation runtime error '800a0006'\nOverflow\n/page.asp, line 10\n");
+  EXPECT_EQ(bound.err,
+            "Automation runtime error '800a0006'\nOverflow\n/page.asp, line 10\n"
+            "tavrin-popup run: PopupPadding takes a 16-bit integer, which 40000 is not\n");
 
   writeFile(site / "page.asp",
             "<% Set menu = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\n"
             "menu.loadDataFromXMLFile \"/menu.xml\"\r\n"
             "%><% menu.MenuBorder = \"wide\" %>");
   const HostRun refused = run({"run", "page.asp"});
-  EXPECT_EQ(refused.err, "Automation runtime error '800a000d'\nType mismatch\n/page.asp, line 3\n");
+  EXPECT_EQ(refused.err,
+            "Automation runtime error '800a000d'\nType mismatch\n/page.asp, line 3\n"
+            "tavrin-popup run: MenuBorder takes a 16-bit integer, which \"wide\" is not\n");
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ class PageInterpreterTest : public ::testing::Test {
 
   platform::StringSink sink;
   platform::Page page = platform::makePage(sink, {"/srv/site", "/shop/default.asp"}, {{"HTTP_USER_AGENT", "UA"}});
-  std::optional<PageError> failure;
+  std::optional<PageRunError> failure;
 };
 
 TEST_F(PageInterpreterTest, WritesTextAndValuesInPageOrder) {

@@ -50,6 +50,33 @@ TEST_F(HostProgramTest, IncludeHeadersWritesTheHeadTheResponseSet) {
   EXPECT_EQ(late.status, 1);
 }
 
+TEST_F(HostProgramTest, CookiesGoOutInTheHeadAndServerVariablesDescribeTheRun) {
+  writeFile(site / "shop" / "page.asp",
+            "<% Response.Cookies(\"seen\") = \"yes\" : Response.Cookies(\"seen\").Secure = True %>"
+            "<%= Request.ServerVariables(\"SCRIPT_NAME\") & \"|\" & Request.ServerVariables(\"PATH_TRANSLATED\") & "
+            "\"|\" & Request.ServerVariables(\"SERVER_PORT\") & \"|\" & Server.ScriptTimeout %>");
+  EXPECT_EQ(run({"run", "shop/page.asp", "--include-headers", "--script-timeout", "20"}).out,
+            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: seen=yes; path=/; secure\r\n\r\n/page.asp|" +
+                (site / "shop" / "page.asp").string() + "|80|20");
+}
+
+// A page's own text file is no menu: its line ends are its own business.
+TEST_F(HostProgramTest, APagesTextFilesStayInTheSiteAndGetNoMenuWarning) {
+  writeFile(site / "notes.txt", "one\ntwo\n");
+  writeFile(site / "page.asp",
+            "<% Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+            "Set notes = fso.OpenTextFile(Server.MapPath(\"notes.txt\"))\r\n"
+            "Response.Write notes.ReadLine & \"+\" & notes.ReadLine : notes.Close\r\n"
+            "fso.OpenTextFile \"/etc/hostname\" %>");
+  const HostRun result = run({"run", "page.asp"});
+  EXPECT_EQ(result.out, "one+two");
+  EXPECT_EQ(result.err.find("LF line ends"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Permission denied: /etc/hostname lies outside the site root " + site.string()),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("/page.asp, line 4"), std::string::npos) << result.err;
+}
+
 TEST_F(HostProgramTest, RefusesUnusableRequestOptions) {
   writeFile(site / "page.asp", "x");
   EXPECT_NE(run({"run", "page.asp", "--now", "yesterday"}).err.find("--now: needs an ISO-8601 time, not 'yesterday'"),

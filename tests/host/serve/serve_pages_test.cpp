@@ -50,7 +50,10 @@ TEST_F(PageServe, PageErrorsKeepPhysicalPathsInTheErrorLog) {
             "<%= 1 %><% Set m = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\n"
             "m.loadDataFromXMLFile \"/nothing.xml\" %>");
   writeFile(site / "unclosed.asp", "ok<% x = \"open");
+  writeFile(site / "direction.asp",
+            "<% Set m = Server.CreateObject(\"Tavrin.TavrinPopUp\")\r\nm.MenuDirection = \"sideways\" %>fine");
   start();
+  EXPECT_EQ(server->get("/direction.asp").body(), "fine");
   const Answer answer = server->get("/broken.asp");
   EXPECT_EQ(answer.result_int(), 500u);
   EXPECT_EQ(answer.body(),
@@ -67,6 +70,10 @@ TEST_F(PageServe, PageErrorsKeepPhysicalPathsInTheErrorLog) {
       std::string::npos)
       << errors;
   EXPECT_NE(errors.find("tavrin-popup serve: The file \"" + (site / "nothing.xml").string() + "\" cannot be opened"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("tavrin-popup serve: warning: MenuDirection is HORIZONTAL or VERTICAL for the menu; "
+                        "\"sideways\" is passed on as it stands\n"),
             std::string::npos)
       << errors;
 }
@@ -101,6 +108,11 @@ TEST_F(PageServe, PagesReadTheRequestAndShapeTheResponse) {
             "Response.AddHeader \"X-Made-By\", \"page\"\r\nResponse.AddHeader \"Content-Length\", \"1\" %>gone");
   writeFile(site / "move.asp", "<% Response.Redirect \"/elsewhere.asp\" %>never");
   writeFile(site / "spin.asp", "<% Do\r\nLoop %>");
+  writeFile(site / "cookies.asp",
+            "<% Response.Cookies(\"theme\") = \"dark\"\r\nResponse.Cookies(\"prefs\")(\"lang\") = \"fr\"\r\n"
+            "Response.Cookies(\"prefs\").HttpOnly = True %><%= Request.Cookies(\"prefs\")(\"size\") %>|"
+            "<%= Server.ScriptTimeout %>|<%= Request.ServerVariables(\"SERVER_PROTOCOL\") %>|"
+            "<%= Request.ServerVariables(\"PATH_TRANSLATED\") = Server.MapPath(\"/cookies.asp\") %>");
   start({"--script-timeout", "1"});
 
   Connection connection(server->port());
@@ -116,6 +128,14 @@ TEST_F(PageServe, PagesReadTheRequestAndShapeTheResponse) {
   EXPECT_EQ(head[http::field::content_type], "text/plain");
   EXPECT_EQ(head["X-Made-By"], "page");
   EXPECT_EQ(head.body(), "gone");  // the page's Content-Length does not frame the answer
+
+  const Answer cookies = server->get("/cookies.asp", "Cookie: prefs=size=12&lang=de\r\n");
+  EXPECT_EQ(cookies.body(), "12|1|HTTP/1.1|True");
+  std::vector<std::string> setCookies;
+  for (auto [field, end] = cookies.equal_range("Set-Cookie"); field != end; ++field) {
+    setCookies.emplace_back(field->value());
+  }
+  EXPECT_EQ(setCookies, (std::vector<std::string>{"theme=dark; path=/", "prefs=lang=fr; path=/; HttpOnly"}));
 
   const Answer moved = server->get("/move.asp");
   EXPECT_EQ(moved.result_int(), 302u);

@@ -49,7 +49,7 @@ TEST_F(SiteServe, AnswersEachRequestOfTheTable) {
        request("GET", "/query.asp?a=1&b=%20c", "X-Test: yes\r\n"),
        200,
        {{"Content-Type", "text/html; charset=utf-8"}},
-       std::string("q=a=1&b=%20c|m=GET|ua=") + kCompatibleAgent + "|x=yes|a=127.0.0.1|s=off|u=/query.asp|l="},
+       std::string("q=a=1&b=%20c|m=GET|ua=") + kCompatibleAgent + "|x=yes|a=127.0.0.1|s=off|u=/query.asp|l=0"},
       {"form post",
        request("POST", "/query.asp", "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n") +
            "a=b",

@@ -126,26 +126,15 @@ TEST_F(FileDiagnosticsTest, FileExistsSaysWhyNot) {
                                       "The file \"" + folder_.string() + "\" cannot be opened: not a regular file"}));
 }
 
-TEST_F(FileDiagnosticsTest, ReadingATextFileWithLineFeedsOnlyWarns) {
+// The menu format's line ends are the component's concern: a page's own text file is read as it is.
+TEST_F(FileDiagnosticsTest, ReadingATextFileWithLineFeedsOnlyIsNoConcernOfTheFileSystemObject) {
   const ObjectRef files = createObject("Scripting.FileSystemObject");
-  const auto readAll = [&](const std::string& path) {
-    return callMethod(toObject(callMethod(files, "OpenTextFile", path, std::int16_t{1})), "readAll");
-  };
   PageDiagnostics diagnostics;
   const DiagnosticsScope scope(diagnostics);
-  readAll(file("crlf.txt", "1;A\r\n1;B\r\n"));
-  readAll(file("one-line.txt", "1;A"));
+  const ObjectRef stream = toObject(callMethod(files, "OpenTextFile", file("lf.txt", "a\nb\n"), std::int16_t{1}));
+  EXPECT_EQ(toText(callMethod(stream, "ReadLine")), "a");
+  EXPECT_EQ(toText(callMethod(stream, "ReadAll")), "b\n");
   EXPECT_TRUE(diagnostics.entries().empty());
-  const std::string lf = file("lf.txt", "1;A\n1;B\n");
-  readAll(lf);
-  ASSERT_EQ(diagnostics.entries().size(), 1u);
-  EXPECT_EQ(diagnostics.entries()[0].kind, Kind::Warning);
-  EXPECT_EQ(diagnostics.entries()[0].topic, PageDiagnostics::Topic::LineEnds);
-  EXPECT_EQ(diagnostics.entries()[0].text,
-            "The file \"" + lf +
-                "\" has LF line ends only, so as a text menu it is one line: the format ends lines in CR LF. "
-                "Convert it with sed -i 's/$/\\r/' " +
-                lf);
 }
 
 }  // namespace

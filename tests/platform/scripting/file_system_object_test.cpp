@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/automation/error.h"
 #include "platform/classes/class_registry.h"
+#include "platform/files/site_root.h"
 #include "platform/text/text_decoding.h"
 #include "support/non_regular_files.h"
 #include "support/raised_error.h"
@@ -63,10 +69,12 @@ TEST_F(FileSystemObjectTest, RefusesWhatItCannotOpenForReading) {
       {"missing file", Value(missing), Value(std::int16_t{1}), errnum::kFileNotFound, "File not found: " + missing},
       {"folder", Value(kTextData), Value(std::int16_t{1}), errnum::kPathFileAccess,
        "Path/File access error: " + kTextData + " (not a regular file)"},
-      {"writing", Value(kTextData + "site-menu.txt"), Value(std::int16_t{2}), errnum::kBadFileMode,
-       "Bad file mode: only reading (1) is supported"},
-      {"appending", Value(kTextData + "site-menu.txt"), Value(std::int16_t{8}), errnum::kBadFileMode,
-       "Bad file mode: only reading (1) is supported"},
+      {"no such mode", Value(kTextData + "site-menu.txt"), Value(std::int16_t{3}), errnum::kBadFileMode,
+       "Bad file mode: 3 is none of reading (1), writing (2) or appending (8)"},
+      {"writing a missing file without leave to create", Value(missing), Value(std::int16_t{2}), errnum::kFileNotFound,
+       "File not found: " + missing},
+      {"appending in a missing folder", Value(kTextData + "absent/x.txt"), Value(std::int16_t{8}),
+       errnum::kPathNotFound, "Path not found: " + kTextData + "absent/x.txt"},
   };
   for (const Case& c : cases) {
     const RaisedError error = raisedBy([&] { callMethod(files, "OpenTextFile", c.path, c.mode); });
@@ -137,6 +145,182 @@ TEST_F(FileSystemObjectTest, OpensOnlyRegularFilesAndNeverBlocks) {
   }
   const RaisedError nul = raisedBy([&] { readAll(special.nulPath().path); });
   EXPECT_EQ(nul.number, errnum::kFileNotFound);
+}
+
+// A stream's operations in order, each with what it gives ("!" and the error number when it raises).
+struct StreamStep {
+  const char* member;
+  Value argument;
+  std::string expected;
+};
+
+std::string outcomeOf(const ObjectRef& stream, const StreamStep& step) {
+  try {
+    const Value result =
+        step.argument.isMissing() ? callMethod(stream, step.member) : callMethod(stream, step.member, step.argument);
+    return toText(result);
+  } catch (const AutomationError& error) {
+    char number[16];
+    std::snprintf(number, sizeof number, "!%08x", static_cast<unsigned>(error.number()));
+    return number;
+  }
+}
+
+const Value kNone{MissingArgument{}};
+
+TEST_F(FileSystemObjectTest, ReadsLinesCharactersAndKnowsWhereItIs) {
+  const test_support::ScratchFolder folder;
+  const std::string path = folder.write("lines.txt", "ab\r\ncd\nef\rg\xC3\xA9\xE2\x82\xACh");
+  const ObjectRef stream = toObject(callMethod(files, "OpenTextFile", path));
+  const StreamStep steps[] = {
+      {"AtEndOfStream", kNone, "False"},
+      {"Line", kNone, "1"},
+      {"ReadLine", kNone, "ab"},
+      {"Line", kNone, "2"},
+      {"Column", kNone, "1"},
+      {"Read", Value(std::int16_t{1}), "c"},
+      {"Column", kNone, "2"},
+      {"AtEndOfLine", kNone, "False"},
+      {"Read", Value(std::int16_t{1}), "d"},
+      {"AtEndOfLine", kNone, "True"},
+      {"ReadLine", kNone, ""},
+      {"Line", kNone, "3"},
+      {"Skip", Value(std::int16_t{1}), ""},
+      {"SkipLine", kNone, ""},
+      {"Line", kNone, "4"},
+      // Characters, not bytes: two of them take five bytes here.
+      {"Read", Value(std::int16_t{3}), "g\xC3\xA9\xE2\x82\xAC"},
+      {"Column", kNone, "4"},
+      {"Read", Value(std::int16_t{-1}), "!800a0005"},
+      {"Write", Value("x"), "!800a0036"},
+      {"ReadAll", kNone, "h"},
+      {"AtEndOfStream", kNone, "True"},
+      {"AtEndOfLine", kNone, "True"},
+      {"ReadAll", kNone, ""},
+      {"ReadLine", kNone, "!800a003e"},
+      {"Read", Value(std::int16_t{1}), "!800a003e"},
+      {"SkipLine", kNone, "!800a003e"},
+      {"Close", kNone, ""},
+      {"ReadAll", kNone, "!800a0036"},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(outcomeOf(stream, steps[i]), steps[i].expected) << "step " << i << ": " << steps[i].member;
+  }
+}
+
+std::string contentOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(FileSystemObjectTest, WritesCreatesAndAppendsInUtf8WithCrLfLines) {
+  const test_support::ScratchFolder folder;
+  const std::string path = (folder.path() / "out.txt").string();
+  const ObjectRef created = toObject(callMethod(files, "CreateTextFile", path));
+  const StreamStep steps[] = {
+      {"Write", Value("Caf\xC3\xA9"), ""},
+      {"Column", kNone, "5"},
+      {"WriteLine", Value(" au lait"), ""},
+      {"WriteLine", kNone, ""},
+      {"WriteBlankLines", Value(std::int16_t{2}), ""},
+      {"Line", kNone, "5"},
+      {"ReadLine", kNone, "!800a0036"},
+      {"WriteBlankLines", Value(std::int16_t{-1}), "!800a0005"},
+      {"Close", kNone, ""},
+      {"Write", Value("late"), "!800a0036"},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(outcomeOf(created, steps[i]), steps[i].expected) << "step " << i << ": " << steps[i].member;
+  }
+  EXPECT_EQ(contentOf(path), "Caf\xC3\xA9 au lait\r\n\r\n\r\n\r\n");
+
+  callMethod(toObject(callMethod(files, "OpenTextFile", path, kForAppending)), "Write", "more");
+  EXPECT_EQ(contentOf(path), "Caf\xC3\xA9 au lait\r\n\r\n\r\n\r\nmore");
+  callMethod(toObject(callMethod(files, "OpenTextFile", path, kForWriting)), "Write", "new");
+  EXPECT_EQ(contentOf(path), "new");
+
+  struct Refusal {
+    const char* label;
+    std::function<void()> call;
+    std::uint32_t number;
+  };
+  const std::string absent = (folder.path() / "absent.txt").string();
+  const Refusal refusals[] = {
+      {"CreateTextFile without overwrite", [&] { callMethod(files, "CreateTextFile", path, kFalse); },
+       errnum::kFileAlreadyExists},
+      {"CreateTextFile in a missing folder",
+       [&] { callMethod(files, "CreateTextFile", (folder.path() / "no" / "x.txt").string()); }, errnum::kPathNotFound},
+      {"appending to a missing file", [&] { callMethod(files, "OpenTextFile", absent, kForAppending); },
+       errnum::kFileNotFound},
+      {"writing to a folder", [&] { callMethod(files, "OpenTextFile", folder.path().string(), kForWriting); },
+       errnum::kPathFileAccess},
+  };
+  for (const Refusal& r : refusals) EXPECT_EQ(raisedBy(r.call).number, r.number) << r.label;
+  EXPECT_FALSE(exists(absent));
+  // With leave to create, a missing file is made, for reading as for writing.
+  EXPECT_EQ(toText(callMethod(toObject(callMethod(files, "OpenTextFile", absent, kForReading, kTrue)), "ReadAll")), "");
+  EXPECT_TRUE(exists(absent));
+}
+
+TEST_F(FileSystemObjectTest, UnderAPageReachesOnlyFilesInItsSiteRoot) {
+  const test_support::ScratchFolder folder;
+  const std::string inside = folder.write("site/data/notes.txt", "inside");
+  const std::string outside = folder.write("secret.txt", "outside");
+  std::filesystem::create_symlink(outside, folder.path() / "site" / "link.txt");
+  std::filesystem::create_directory_symlink(folder.path(), folder.path() / "site" / "up");
+  const std::string root = (folder.path() / "site").string();
+  const SiteRootScope scope(root);
+
+  EXPECT_EQ(readAll(inside), "inside");
+  EXPECT_EQ(readAll(withBackslashes(inside)), "inside");
+  EXPECT_TRUE(exists(root + "/data/../data/notes.txt"));
+  const ObjectRef written = toObject(callMethod(files, "CreateTextFile", root + "/data/new.txt"));
+  callMethod(written, "Write", "ok");
+
+  struct Case {
+    const char* label;
+    std::string path;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"beside the root", outside, "Permission denied: " + outside + " lies outside the site root " + root},
+      {"climbing out", root + "/../secret.txt",
+       "Permission denied: " + root + "/../secret.txt lies outside the site root " + root},
+      {"a link to a file outside", root + "/link.txt",
+       "Permission denied: " + root + "/link.txt lies outside the site root " + root + " (a link leads to " + outside +
+           ")"},
+      {"a link to a folder outside", root + "/up/secret.txt",
+       "Permission denied: " + root + "/up/secret.txt lies outside the site root " + root + " (a link leads to " +
+           outside + ")"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [how, call] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"read", [&] { readAll(c.path); }},
+             {"exists", [&] { exists(c.path); }},
+             {"create", [&] { callMethod(files, "CreateTextFile", c.path); }},
+             {"append", [&] { callMethod(files, "OpenTextFile", c.path, kForAppending, kTrue); }},
+             {"get", [&] { callMethod(files, "GetFile", c.path); }},
+         }) {
+      const RaisedError error = raisedBy(call);
+      EXPECT_EQ(error.number, errnum::kPermissionDenied) << c.label << ", " << how;
+      EXPECT_EQ(error.description, c.description) << c.label << ", " << how;
+    }
+  }
+  EXPECT_EQ(contentOf(outside), "outside");
+}
+
+TEST_F(FileSystemObjectTest, GetFileAndFolderExists) {
+  const test_support::ScratchFolder folder;
+  const std::string path = folder.write("a/b.txt", "12345");
+  const ObjectRef file = toObject(callMethod(files, "GetFile", withBackslashes(path)));
+  EXPECT_EQ(toText(getProperty(file, "Name")), "b.txt");
+  EXPECT_EQ(toText(getProperty(file, "Size")), "5");
+  EXPECT_EQ(getProperty(file, "DateLastModified").type(), ValueType::Date);
+  EXPECT_EQ(toText(callMethod(toObject(callMethod(file, "OpenAsTextStream")), "ReadAll")), "12345");
+  EXPECT_EQ(raisedBy([&] { callMethod(files, "GetFile", path + "x"); }).number, errnum::kFileNotFound);
+  EXPECT_TRUE(toTruth(callMethod(files, "FolderExists", (folder.path() / "a").string())));
+  EXPECT_FALSE(toTruth(callMethod(files, "FolderExists", path)));
+  EXPECT_FALSE(toTruth(callMethod(files, "FolderExists", (folder.path() / "z").string())));
 }
 
 }  // namespace

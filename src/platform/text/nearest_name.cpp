@@ -1,9 +1,9 @@
-#include "host/pagerun/nearest_name.h"
+#include "platform/text/nearest_name.h"
 
 #include <algorithm>
 #include <numeric>
 
-namespace tavrin::host {
+namespace tavrin::platform {
 namespace {
 
 // Levenshtein distance, one row at a time.
@@ -38,4 +38,4 @@ std::optional<std::string> nearestName(std::string_view given, const std::vector
   return best;
 }
 
-}  // namespace tavrin::host
+}  // namespace tavrin::platform
