@@ -100,7 +100,8 @@ int runServer(const ServeOptions& options) {
   site.clientFolder = installedClientFolder();
   site.userAgent = presentedUserAgent(options.userAgent);
   site.trustedProxy = options.trustedProxy;
-  site.pages = {root, options.maxOutput,
+  site.publish = {options.deny, options.allowDotfiles};
+  site.pages = {root, options.followSymlinks, options.maxOutput,
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.scriptTimeout))};
   SiteRouter router(std::move(site), errors);
   Limits limits;

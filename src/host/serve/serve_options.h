@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrin::host::serve {
 
@@ -22,6 +23,9 @@ struct ServeOptions {
   double scriptTimeout = 90;  // seconds
   std::optional<std::string> trustedProxy;
   std::string componentLibrary;  // empty: the library installed beside the host
+  std::vector<std::string> deny;  // globs of paths never answered, beside the script sources
+  bool allowDotfiles = false;
+  bool followSymlinks = false;  // links that stay inside the site
 };
 
 }  // namespace tavrin::host::serve

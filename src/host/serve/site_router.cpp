@@ -3,30 +3,22 @@
 #include <sys/stat.h>
 
 #include "host/pagerun/installed_files.h"
+#include "host/serve/page_scan.h"
 #include "host/serve/static_files.h"
 #include "host/serve/status_responses.h"
+#include "platform/files/regular_file.h"
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host::serve {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDefaultDocuments[] = {"default.asp", "index.html"};
 
-bool isPage(const std::string& path) {
-  return path.size() >= 4 && platform::equalsIgnoringCase(std::string_view(path).substr(path.size() - 4), ".asp");
-}
-
-enum class Kind { Missing, File, Folder };
-
-Kind kindOf(const std::optional<fs::path>& resolved) {
-  struct stat info {};
-  if (!resolved || ::stat(resolved->c_str(), &info) != 0) return Kind::Missing;
-  if (S_ISREG(info.st_mode)) return Kind::File;
-  if (S_ISDIR(info.st_mode)) return Kind::Folder;
-  return Kind::Missing;  // devices, FIFOs and sockets are nothing a URL may reach
-}
+// How old the list of included files may be when a file is asked for that no parsed page includes.
+constexpr std::chrono::seconds kRescanAfter{2};
 
 bool isMultipart(const SiteRequest& request) {
   const std::string_view type = request[http::field::content_type];
@@ -36,7 +28,24 @@ bool isMultipart(const SiteRequest& request) {
 }  // namespace
 
 SiteRouter::SiteRouter(SiteSettings settings, LogStream& errors)
-    : settings_(std::move(settings)), canonicalRoot_(fs::canonical(settings_.root)), pages_(settings_.pages, errors) {}
+    : settings_(std::move(settings)),
+      files_{settings_.root.string(), settings_.pages.followLinks},
+      pages_(settings_.pages, errors) {
+  preparePages();
+}
+
+void SiteRouter::preparePages() {
+  for (const std::string& page : findSitePages(files_, settings_.publish)) pages_.prepare(page);
+  scanned_ = Clock::now();
+}
+
+bool SiteRouter::isIncluded(const struct stat& status) {
+  if (pages_.isIncluded(status)) return true;
+  // A page added since the last look may include it.
+  const std::lock_guard guard(scanLock_);
+  if (Clock::now() - scanned_ >= kRescanAfter) preparePages();
+  return pages_.isIncluded(status);
+}
 
 SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInfo& connection) {
   const http::verb method = request.method();
@@ -48,41 +57,49 @@ SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInf
   }
   const std::optional<RequestTarget> target = parseRequestTarget(request.target());
   if (!target) return statusResponse(http::status::bad_request, "The request names no path inside this site.");
+  if (!isPublished(settings_.publish, target->path)) return statusResponse(http::status::not_found);
 
-  const std::optional<fs::path> resolved =
-      resolveInsideRoot(canonicalRoot_, physicalPath(settings_.root, target->path));
-  switch (kindOf(resolved)) {
-    case Kind::File:
-      if (target->endsInSlash) return statusResponse(http::status::not_found);
-      return respondToFile(request, connection, *target, *resolved, target->path);
-    case Kind::Folder: {
-      if (!target->endsInSlash) {
-        const std::string query = target->query.empty() ? "" : "?" + target->query;
-        return redirectResponse(encodePath(target->path + "/") + query);
-      }
-      const std::string folder = target->path == "/" ? "" : target->path;
-      for (const char* name : kDefaultDocuments) {
-        const std::optional<fs::path> document = resolveInsideRoot(canonicalRoot_, *resolved / name);
-        if (kindOf(document) == Kind::File) {
-          return respondToFile(request, connection, *target, *document, folder + "/" + name);
-        }
-      }
-      return statusResponse(http::status::not_found);  // no listings
-    }
-    case Kind::Missing: break;
+  platform::ConfinedFile opened = platform::openInsideRoot(files_, target->path);
+  if (!opened.error && S_ISREG(opened.status.st_mode)) {
+    if (target->endsInSlash) return statusResponse(http::status::not_found);
+    return respondToFile(request, connection, *target, std::move(opened));
   }
-  if (const std::optional<fs::path> client = installedClientFile(target->path)) {
-    return respondToFile(request, connection, *target, *client, target->path);
+  if (!opened.error && S_ISDIR(opened.status.st_mode)) {
+    if (!target->endsInSlash) {
+      const std::string query = target->query.empty() ? "" : "?" + target->query;
+      return redirectResponse(encodePath(target->path + "/") + query);
+    }
+    const std::string folder = opened.insidePath == "/" ? "" : opened.insidePath;
+    for (const char* name : kDefaultDocuments) {
+      platform::ConfinedFile document = platform::openInsideRoot(files_, folder + "/" + name);
+      if (!document.error && S_ISREG(document.status.st_mode)) {
+        return respondToFile(request, connection, *target, std::move(document));
+      }
+    }
+    return statusResponse(http::status::not_found);  // no listings
+  }
+  // Devices, FIFOs and sockets are nothing a URL may reach, and links out of the site lead nowhere.
+  if (opened.error == std::errc::no_such_file_or_directory) {
+    if (const std::optional<fs::path> client = installedClientFile(target->path)) {
+      if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
+      platform::RegularFile file = platform::openRegularFile(client->string());
+      return serveStaticFile(request, std::move(file.descriptor), client->filename().string());
+    }
   }
   return statusResponse(http::status::not_found);
 }
 
 SiteResponse SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInfo& connection,
-                                       const RequestTarget& target, const fs::path& file,
-                                       const std::string& virtualPath) {
-  if (!isPage(virtualPath)) {
+                                       const RequestTarget& target, platform::ConfinedFile file) {
+  // What was opened decides, not the URL: a link to a page is a page, reached only where pages may be.
+  const std::string& path = file.insidePath;
+  if (!isPublished(settings_.publish, path) || isScriptSourceName(path)) {
+    return statusResponse(http::status::not_found);
+  }
+  if (!isPageName(path)) {
+    if (isIncluded(file.status)) return statusResponse(http::status::not_found);
     if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
-    return serveStaticFile(request, file);
+    return serveStaticFile(request, std::move(file.descriptor), path);
   }
   if (isMultipart(request)) {
     return statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported.");
@@ -91,8 +108,8 @@ SiteResponse SiteRouter::respondToFile(const SiteRequest& request, const Connect
   const std::string userAgent =
       settings_.userAgent.empty() ? std::string(request[http::field::user_agent]) : settings_.userAgent;
   std::string requestLine = std::string(request.method_string()) + " " + std::string(request.target());
-  StringResponse response = pages_.respond(
-      file, virtualPath, requestData(request, target, virtualPath, origin, connection, userAgent), requestLine);
+  StringResponse response =
+      pages_.respond(path, requestData(request, target, path, origin, connection, userAgent), requestLine);
   if (settings_.userAgent.empty()) response.set(http::field::vary, "User-Agent");
   return response;
 }

@@ -2,14 +2,18 @@
 // What answers a request: a page, a static file, a folder's default document,
 // the installed client files, or the server's own 301, 400, 404, 405 or 415.
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "host/serve/log_stream.h"
 #include "host/serve/page_handler.h"
+#include "host/serve/publish_rules.h"
 #include "host/serve/request_variables.h"
 #include "host/serve/site_response.h"
+#include "platform/files/confined_file.h"
 
 namespace tavrin::host::serve {
 
@@ -19,24 +23,30 @@ struct SiteSettings {
   std::optional<std::filesystem::path> clientFolder;  // the installed client files, when found
   std::string userAgent;                              // presented to pages; empty: each request's own
   std::optional<std::string> trustedProxy;
-  PageSettings pages;
+  PublishRules publish;
+  PageSettings pages;  // its root and its followLinks rule every file the site opens
 };
 
 class SiteRouter {
  public:
-  // The root must exist: its links are followed once, here.
+  // Parses the site's pages, so that what they include is known from the first request.
   SiteRouter(SiteSettings settings, LogStream& errors);
 
   SiteResponse respond(const SiteRequest& request, const ConnectionInfo& connection);
 
  private:
   SiteResponse respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
-                             const std::filesystem::path& file, const std::string& virtualPath);
+                             platform::ConfinedFile file);
+  // Whether a page of the site includes the file; the site is looked through again when that is a while ago.
+  bool isIncluded(const struct stat& status);
+  void preparePages();
   std::optional<std::filesystem::path> installedClientFile(const std::string& path) const;
 
   SiteSettings settings_;
-  std::filesystem::path canonicalRoot_;
+  platform::FileRoot files_;
   PageHandler pages_;
+  std::mutex scanLock_;
+  std::chrono::steady_clock::time_point scanned_;
 };
 
 }  // namespace tavrin::host::serve

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "platform/automation/object.h"
+#include "platform/files/confined_file.h"
 
 namespace tavrin::platform {
 
 struct SiteLocation {
   std::string documentRoot;     // absolute physical folder of the site
   std::string pageVirtualPath;  // e.g. "/default.asp"; its folder anchors relative paths
+  bool confined = false;        // the page's files must lie inside the document root
+  bool followLinks = false;     // and links inside it are followed
 };
 
 // `mapPath` and `CreateObject`. Objects created through it are bound to the
@@ -24,6 +27,8 @@ class Server final : public Object {
   const DispatchTable& members() const override;
 
   std::string mapPath(std::string_view virtualPath) const;
+  // What confines the files the page's objects open; no folder when nothing does.
+  FileRoot fileRoot() const;
   ObjectRef createPageObject(std::string_view progId);
   // Calls OnEndPage on every object created through this server, in creation order.
   void endPage();
@@ -34,5 +39,11 @@ class Server final : public Object {
   std::weak_ptr<Object> context_;
   std::vector<ObjectRef> pageObjects_;
 };
+
+// The file root of a page's server object; for any other object, none.
+FileRoot fileRootOf(const ObjectRef& server);
+
+// Makes the XML documents and file-system objects open their files inside `root`; other objects are left alone.
+void confineToRoot(const ObjectRef& object, const FileRoot& root);
 
 }  // namespace tavrin::platform

@@ -1,14 +1,16 @@
 #include "platform/scripting/file_system_object.h"
 
-#include <filesystem>
 #include <string>
 #include <utility>
 
 #include "platform/automation/error.h"
 #include "platform/automation/object.h"
+#include "platform/automation/page_abort.h"
 #include "platform/automation/page_diagnostics.h"
+#include "platform/files/confined_file.h"
 #include "platform/files/regular_file.h"
 #include "platform/files/virtual_path.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/text_decoding.h"
 
 namespace tavrin::platform {
@@ -41,11 +43,14 @@ class TextStream final : public Object {
     return table;
   }
 
-  // Everything from the current position to the end, as UTF-8.
+  // The whole file as UTF-8, one version of it even while another process rewrites it.
   std::string readAll() {
-    std::string bytes;
-    if (const std::error_code error = readRest(file_.get(), bytes)) raiseFileAccessError(path_, error);
-    std::string text = decodeFileText(std::move(bytes));
+    WholeFile file = readWholeFile(file_.get());
+    if (file.error == fileChangingError()) {
+      throw PageAbort(PageAbort::Reason::FileChanging, "the file " + path_ + " kept changing while it was read");
+    }
+    if (file.error) raiseFileAccessError(path_, file.error);
+    std::string text = decodeFileText(std::move(file.bytes));
     warnAboutLineFeedsOnly(text);
     return text;
   }
@@ -66,51 +71,54 @@ class TextStream final : public Object {
   FileDescriptor file_;
 };
 
-class FileSystemObject final : public Object {
+class FileSystemObject final : public Object, public RootConfinable {
  public:
+  void confineTo(FileRoot root) override { root_ = std::move(root); }
+
   const DispatchTable& members() const override {
     static const DispatchTable table{
         {"FileExists", kCall | kGet,
-         [](Object&, MemberKind, Args args) -> Value {
+         [](Object& self, MemberKind, Args args) -> Value {
            expectArgCount(args, 1, 1);
-           return Value(fileExists(toText(args[0])) ? kTrue : kFalse);
+           return Value(static_cast<FileSystemObject&>(self).fileExists(toText(args[0])) ? kTrue : kFalse);
          }},
         {"OpenTextFile", kCall | kGet,
-         [](Object&, MemberKind, Args args) -> Value {
+         [](Object& self, MemberKind, Args args) -> Value {
            expectArgCount(args, 1, 2);
            const Value& mode = optionalArg(args, 1);
            if (!mode.isMissing() && toInt16(mode) != kForReading) {
              throw AutomationError(errsource::kFileSystem, errnum::kBadFileMode,
                                    "Bad file mode: only reading (1) is supported");
            }
-           return Value(openTextFile(toText(args[0])));
+           return Value(static_cast<FileSystemObject&>(self).openTextFile(toText(args[0])));
          }},
     };
     return table;
   }
 
  private:
-  static bool fileExists(const std::string& path) {
+  // Opened by the rule the read opens it by, so that a link out of the root is no file here either.
+  bool fileExists(const std::string& path) const {
     // The system would read a name only up to a NUL, and find another file.
     if (path.find('\0') != std::string::npos) return false;
     const std::string native = nativePhysicalPath(path);
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(native, error);
-    if (std::filesystem::is_regular_file(status)) return true;
+    const RegularFile file = openRegularFileInRoot(root_, native);
+    if (!file.error || file.error == std::errc::permission_denied) return true;
     // A caller asks when it means to open the file, so a "no" says why.
-    if (!error) error = notRegularFileError();
-    addPageDetail("The file \"" + native + "\" cannot be opened: " + error.message());
+    addPageDetail("The file \"" + native + "\" cannot be opened: " + file.error.message());
     return false;
   }
 
-  static ObjectRef openTextFile(std::string path) {
-    RegularFile file = openRegularFile(nativePhysicalPath(path));
+  ObjectRef openTextFile(std::string path) const {
+    RegularFile file = openRegularFileInRoot(root_, nativePhysicalPath(path));
     if (file.error == std::errc::no_such_file_or_directory || file.error == std::errc::not_a_directory) {
       raiseFileNotFound(path);
     }
     if (file.error) raiseFileAccessError(path, file.error);
     return std::make_shared<TextStream>(std::move(path), std::move(file.descriptor));
   }
+
+  FileRoot root_;
 };
 
 }  // namespace
