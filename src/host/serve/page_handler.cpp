@@ -1,11 +1,13 @@
 #include "host/serve/page_handler.h"
 
 #include <charconv>
+#include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "host/pagerun/diagnostics_report.h"
 #include "host/pagerun/page_run.h"
+#include "host/serve/request_id.h"
 #include "host/serve/status_responses.h"
 #include "platform/automation/page_abort.h"
 #include "platform/automation/page_diagnostics.h"
@@ -90,8 +92,8 @@ void PageHandler::prepare(const std::string& virtualPath) {
   }
 }
 
-StringResponse PageHandler::respond(const std::string& virtualPath, platform::RequestData request,
-                                    const std::string& requestLine) {
+PageAnswer PageHandler::respond(const std::string& virtualPath, platform::RequestData request,
+                                const std::string& requestLine) {
   platform::StringSink output;
   platform::LimitedSink limited(output, settings_.maxOutput);
   StringResponse response{http::status::ok, 11};
@@ -108,7 +110,8 @@ StringResponse PageHandler::respond(const std::string& virtualPath, platform::Re
           runPage(parsed->result, page, {std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout});
     } catch (const platform::PageAbort& abort) {
       if (abort.reason() == platform::PageAbort::Reason::FileChanging) throw;
-      failure = hostFailure(abort.what(), virtualPath);
+      failure = hostFailure(
+          abort.reason() == platform::PageAbort::Reason::ScriptTimeout ? timeoutMessage() : abort.what(), virtualPath);
     }
     diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", failure.has_value(), &serveHint);
     if (!failure) applyHead(page.response->head(), response);
@@ -119,24 +122,33 @@ StringResponse PageHandler::respond(const std::string& virtualPath, platform::Re
     StringResponse busy = statusResponse(http::status::service_unavailable,
                                          "A file of this page is being rewritten; try again in a moment.");
     busy.set(http::field::retry_after, "1");
-    return busy;
+    return {std::move(busy), std::nullopt};
   } catch (const std::exception& error) {
     // A page that cannot be read or exhausts memory is that page's failure; the worker goes on.
     failure = hostFailure(error.what(), virtualPath);
   }
 
   response.body() = output.text();
+  std::optional<std::string> id;
   if (failure) {
+    id = newRequestId();
     const std::string report = failure->report();
     response.result(http::status::internal_server_error);
     response.body() += reportAsHtml(report);
-    errors_.write("tavrin-popup serve: " + requestLine + " (" + location.physicalPath + ")\n" + report +
+    response.set("X-Request-Id", *id);
+    errors_.write("tavrin-popup serve: [" + *id + "] " + requestLine + " (" + location.physicalPath + ")\n" + report +
                   diagnostics);
   } else if (!diagnostics.empty()) {
     errors_.write(diagnostics);
   }
   response.prepare_payload();
-  return response;
+  return {std::move(response), std::move(id)};
+}
+
+std::string PageHandler::timeoutMessage() const {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(settings_.scriptTimeout).count());
+  return std::string("the page ran longer than its limit of ") + seconds + " s, which serve --script-timeout sets";
 }
 
 }  // namespace tavrin::host::serve

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "host/serve/log_stream.h"
@@ -21,6 +22,11 @@ struct PageSettings {
   std::chrono::steady_clock::duration scriptTimeout{};
 };
 
+struct PageAnswer {
+  StringResponse response;             // the page's own, or for a failure 500 with its output and report
+  std::optional<std::string> failure;  // a failed page's request identifier, which its error log line carries
+};
+
 class PageHandler {
  public:
   // Errors, with their physical paths, go to `errors` and never into a response.
@@ -28,8 +34,7 @@ class PageHandler {
 
   // Runs the page at `virtualPath` (a path inside the root, links followed);
   // `requestLine` names the request in the error log.
-  StringResponse respond(const std::string& virtualPath, platform::RequestData request,
-                         const std::string& requestLine);
+  PageAnswer respond(const std::string& virtualPath, platform::RequestData request, const std::string& requestLine);
 
   // Parses the page at `virtualPath` into the cache, ahead of its first request; a failure waits for that request.
   void prepare(const std::string& virtualPath);
@@ -38,6 +43,7 @@ class PageHandler {
 
  private:
   PageLocation locationOf(const std::string& virtualPath) const;
+  std::string timeoutMessage() const;
 
   PageSettings settings_;
   LogStream& errors_;

@@ -8,8 +8,7 @@ namespace tavrin::host::serve {
 namespace {
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() &&
-         platform::equalsIgnoringCase(text.substr(text.size() - ending.size()), ending);
+  return text.size() >= ending.size() && platform::equalsIgnoringCase(text.substr(text.size() - ending.size()), ending);
 }
 
 bool matches(const std::string& glob, const std::string& text) {

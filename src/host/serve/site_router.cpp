@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include "host/pagerun/installed_files.h"
+#include "host/serve/content_types.h"
 #include "host/serve/page_scan.h"
 #include "host/serve/static_files.h"
 #include "host/serve/status_responses.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host::serve {
@@ -19,6 +21,11 @@ constexpr const char* kDefaultDocuments[] = {"default.asp", "index.html"};
 
 // How old the list of included files may be when a file is asked for that no parsed page includes.
 constexpr std::chrono::seconds kRescanAfter{2};
+
+// How the error log names a request.
+std::string requestLineOf(const SiteRequest& request) {
+  return std::string(request.method_string()) + " " + std::string(request.target());
+}
 
 bool isMultipart(const SiteRequest& request) {
   const std::string_view type = request[http::field::content_type];
@@ -57,11 +64,11 @@ SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInf
   }
   const std::optional<RequestTarget> target = parseRequestTarget(request.target());
   if (!target) return statusResponse(http::status::bad_request, "The request names no path inside this site.");
-  if (!isPublished(settings_.publish, target->path)) return statusResponse(http::status::not_found);
+  if (!isPublished(settings_.publish, target->path)) return notFound(request, connection, *target);
 
   platform::ConfinedFile opened = platform::openInsideRoot(files_, target->path);
   if (!opened.error && S_ISREG(opened.status.st_mode)) {
-    if (target->endsInSlash) return statusResponse(http::status::not_found);
+    if (target->endsInSlash) return notFound(request, connection, *target);
     return respondToFile(request, connection, *target, std::move(opened));
   }
   if (!opened.error && S_ISDIR(opened.status.st_mode)) {
@@ -76,7 +83,7 @@ SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInf
         return respondToFile(request, connection, *target, std::move(document));
       }
     }
-    return statusResponse(http::status::not_found);  // no listings
+    return notFound(request, connection, *target);  // no listings
   }
   // Devices, FIFOs and sockets are nothing a URL may reach, and links out of the site lead nowhere.
   if (opened.error == std::errc::no_such_file_or_directory) {
@@ -86,32 +93,94 @@ SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInf
       return serveStaticFile(request, std::move(file.descriptor), client->filename().string());
     }
   }
-  return statusResponse(http::status::not_found);
+  return notFound(request, connection, *target);
 }
 
 SiteResponse SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInfo& connection,
                                        const RequestTarget& target, platform::ConfinedFile file) {
   // What was opened decides, not the URL: a link to a page is a page, reached only where pages may be.
   const std::string& path = file.insidePath;
-  if (!isPublished(settings_.publish, path) || isScriptSourceName(path)) {
-    return statusResponse(http::status::not_found);
-  }
+  if (!isPublished(settings_.publish, path) || isScriptSourceName(path)) return notFound(request, connection, target);
   if (!isPageName(path)) {
-    if (isIncluded(file.status)) return statusResponse(http::status::not_found);
+    if (isIncluded(file.status)) return notFound(request, connection, target);
     if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
     return serveStaticFile(request, std::move(file.descriptor), path);
   }
   if (isMultipart(request)) {
     return statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported.");
   }
+  return runPage(request, connection, target, path);
+}
+
+SiteResponse SiteRouter::runPage(const SiteRequest& request, const ConnectionInfo& connection,
+                                 const RequestTarget& target, const std::string& path) {
+  const ClientOrigin origin = clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
+  PageAnswer answer = pages_.respond(path, pageRequest(request, connection, target, path), requestLineOf(request));
+  if (answer.failure && !showsDetail(origin)) {
+    // The visitor learns that the page failed and the identifier under which the log tells why; nothing more.
+    StringResponse generic = statusResponse(
+        http::status::internal_server_error,
+        "The page could not be shown. The server's error log tells why under request " + *answer.failure + ".");
+    answer.response = errorAnswer(http::status::internal_server_error, request, connection, target, std::move(generic));
+    answer.response.set("X-Request-Id", *answer.failure);
+  }
+  if (settings_.userAgent.empty()) answer.response.set(http::field::vary, "User-Agent");
+  return std::move(answer.response);
+}
+
+platform::RequestData SiteRouter::pageRequest(const SiteRequest& request, const ConnectionInfo& connection,
+                                              const RequestTarget& target, const std::string& path) const {
   const ClientOrigin origin = clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
   const std::string userAgent =
       settings_.userAgent.empty() ? std::string(request[http::field::user_agent]) : settings_.userAgent;
-  std::string requestLine = std::string(request.method_string()) + " " + std::string(request.target());
-  StringResponse response =
-      pages_.respond(path, requestData(request, target, path, origin, connection, userAgent), requestLine);
-  if (settings_.userAgent.empty()) response.set(http::field::vary, "User-Agent");
-  return response;
+  return requestData(request, target, path, origin, connection, userAgent);
+}
+
+bool SiteRouter::showsDetail(const ClientOrigin& origin) const {
+  switch (settings_.errors.detail) {
+    case ErrorDetail::Detailed: return true;
+    case ErrorDetail::Generic: return false;
+    case ErrorDetail::ForLoopback: return isLoopbackAddress(origin.address);
+  }
+  return false;  // unreachable: every mode is named above
+}
+
+StringResponse SiteRouter::notFound(const SiteRequest& request, const ConnectionInfo& connection,
+                                    const RequestTarget& target) {
+  return errorAnswer(http::status::not_found, request, connection, target, statusResponse(http::status::not_found));
+}
+
+StringResponse SiteRouter::errorAnswer(http::status status, const SiteRequest& request,
+                                       const ConnectionInfo& connection, const RequestTarget& target,
+                                       StringResponse builtIn) {
+  const auto code = static_cast<unsigned>(status);
+  std::string path;
+  if (const auto configured = settings_.errors.pages.find(code); configured != settings_.errors.pages.end()) {
+    path = configured->second;
+  } else if (status == http::status::not_found || status == http::status::internal_server_error) {
+    path = "/" + std::to_string(code) + ".html";
+  } else {
+    return builtIn;
+  }
+  platform::ConfinedFile file = platform::openInsideRoot(files_, path);
+  if (file.error || !S_ISREG(file.status.st_mode)) return builtIn;
+  StringResponse answer{status, 11};
+  if (isPageName(file.insidePath)) {
+    // The error page runs for the request that failed; should it fail too, the server's own answer stands.
+    PageAnswer page = pages_.respond(file.insidePath, pageRequest(request, connection, target, file.insidePath),
+                                     requestLineOf(request));
+    if (page.failure) return builtIn;
+    answer = std::move(page.response);
+    answer.result(status);
+  } else {
+    platform::WholeFile bytes = platform::readWholeFile(file.descriptor.get());
+    if (bytes.error) return builtIn;
+    const std::size_t slash = file.insidePath.rfind('/');
+    answer.set(http::field::content_type, contentTypeFor(std::string_view(file.insidePath).substr(slash + 1)));
+    answer.body() = std::move(bytes.bytes);
+  }
+  answer.prepare_payload();
+  return answer;
 }
 
 std::optional<fs::path> SiteRouter::installedClientFile(const std::string& path) const {

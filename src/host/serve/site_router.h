@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +18,18 @@
 
 namespace tavrin::host::serve {
 
+// Who sees why a page failed: the server's error log always has it.
+enum class ErrorDetail {
+  ForLoopback,  // requests from this machine see the report, others the generic page
+  Detailed,
+  Generic,
+};
+
+struct ErrorSettings {
+  ErrorDetail detail = ErrorDetail::ForLoopback;
+  std::map<unsigned, std::string> pages;  // status to a virtual path; 404 and 500 look for /404.html and /500.html
+};
+
 struct SiteSettings {
   std::filesystem::path root;                         // absolute and normal
   std::string clientFiles = "/scripts";               // where the installed client files answer
@@ -24,6 +37,7 @@ struct SiteSettings {
   std::string userAgent;                              // presented to pages; empty: each request's own
   std::optional<std::string> trustedProxy;
   PublishRules publish;
+  ErrorSettings errors;
   PageSettings pages;  // its root and its followLinks rule every file the site opens
 };
 
@@ -37,6 +51,15 @@ class SiteRouter {
  private:
   SiteResponse respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
                              platform::ConfinedFile file);
+  SiteResponse runPage(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
+                       const std::string& path);
+  // The site's page for `status` with that status, or `builtIn` when it has none or it fails.
+  StringResponse errorAnswer(http::status status, const SiteRequest& request, const ConnectionInfo& connection,
+                             const RequestTarget& target, StringResponse builtIn);
+  StringResponse notFound(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target);
+  bool showsDetail(const ClientOrigin& origin) const;
+  platform::RequestData pageRequest(const SiteRequest& request, const ConnectionInfo& connection,
+                                    const RequestTarget& target, const std::string& path) const;
   // Whether a page of the site includes the file; the site is looked through again when that is a while ago.
   bool isIncluded(const struct stat& status);
   void preparePages();

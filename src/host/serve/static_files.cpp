@@ -68,7 +68,8 @@ RangeRequest requestedRange(const SiteRequest& request, const std::string& tag, 
 
 SiteResponse serveStaticFile(const SiteRequest& request, platform::FileDescriptor file, std::string_view name) {
   struct stat info {};
-  if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return statusResponse(http::status::not_found);
+  if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    return statusResponse(http::status::not_found);
   FileResponse response{http::status::ok, 11};
   response.body().file.native_handle(file.release());  // owned by the body from here on
   response.body().identity = platform::identityOf(info);

@@ -13,9 +13,9 @@ namespace tavrin::platform {
 class PageAbort : public std::runtime_error {
  public:
   enum class Reason {
-    End,           // the page ended its response itself; not a failure
-    WriteFailed,   // the destination refused the output (a closed pipe, a full disk)
-    OutputLimit,   // the page wrote more than the host allows
+    End,            // the page ended its response itself; not a failure
+    WriteFailed,    // the destination refused the output (a closed pipe, a full disk)
+    OutputLimit,    // the page wrote more than the host allows
     ScriptTimeout,  // the page ran longer than the host allows
     FileChanging    // a file the page reads was being rewritten at each attempt to read it
   };

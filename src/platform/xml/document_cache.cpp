@@ -98,8 +98,7 @@ ParseResult loadFile(Tree& tree, const std::string& path, const FileRoot& root) 
   for (int attempt = 0;; ++attempt) {
     if (attempt == kWholeFileAttempts) {
       tree.clear();
-      throw PageAbort(PageAbort::Reason::FileChanging,
-                      "the file \"" + path + "\" kept changing while it was read");
+      throw PageAbort(PageAbort::Reason::FileChanging, "the file \"" + path + "\" kept changing while it was read");
     }
     if (attempt > 0) pauseBeforeRereading(attempt);
     if (::fstat(file.descriptor.get(), &status) != 0 || ::lseek(file.descriptor.get(), 0, SEEK_SET) != 0) {

@@ -19,8 +19,9 @@ class DisclosureServe : public ServeTest {
     writeFile(folder / "outside.txt", "SECRET outside");
     writeFile(folder / "outside.xml", "<TREE><ITEM><TEXT>SECRET</TEXT></ITEM></TREE>");
     writeFile(site / "index.html", "inside");
-    writeFile(site / "default.asp",
-              "<!-- #include file=\"shared/menu.inc\" --><!-- #include virtual=\"/parts/header.txt\" --><%= \"page\" %>");
+    writeFile(
+        site / "default.asp",
+        "<!-- #include file=\"shared/menu.inc\" --><!-- #include virtual=\"/parts/header.txt\" --><%= \"page\" %>");
     writeFile(site / "shared/menu.inc", "<% secret = \"SECRET include\" %>");
     writeFile(site / "parts/header.txt", "<% secret = \"SECRET header\" %>");
     writeFile(site / "global.asa", "SECRET application");
@@ -106,8 +107,8 @@ TEST_F(DisclosureServe, NothingPrivateIsReadWithTheDefaults) {
 }
 
 TEST_F(DisclosureServe, LinksInsideAreFollowedOnlyWhenAskedAndNeverOut) {
-  start({"--follow-symlinks", "--allow-dotfiles", "--deny", "*.bak", "--deny", "/private/*", "--deny", ".git",
-         "--deny", ".env"});
+  start({"--follow-symlinks", "--allow-dotfiles", "--deny", "*.bak", "--deny", "/private/*", "--deny", ".git", "--deny",
+         ".env"});
   expectAnswers({
       // A link to a page is that page: it runs, its source is not sent.
       {"/view.txt", 200, "page"},
