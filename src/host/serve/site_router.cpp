@@ -37,6 +37,7 @@ bool isMultipart(const SiteRequest& request) {
 SiteRouter::SiteRouter(SiteSettings settings, LogStream& errors)
     : settings_(std::move(settings)),
       files_{settings_.root.string(), settings_.pages.followLinks},
+      errors_(errors),
       pages_(settings_.pages, errors) {
   preparePages();
 }
@@ -104,7 +105,13 @@ SiteResponse SiteRouter::respondToFile(const SiteRequest& request, const Connect
   if (!isPageName(path)) {
     if (isIncluded(file.status)) return notFound(request, connection, target);
     if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
-    return serveStaticFile(request, std::move(file.descriptor), path);
+    SiteResponse answer = serveStaticFile(request, std::move(file.descriptor), path);
+    if (const auto* busy = std::get_if<StringResponse>(&answer);
+        busy != nullptr && busy->result() == http::status::service_unavailable) {
+      errors_.write("tavrin-popup serve: " + requestLineOf(request) + " (" + settings_.root.string() + path +
+                    "): 503: it kept changing while it was read\n");
+    }
+    return answer;
   }
   if (isMultipart(request)) {
     return statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported.");

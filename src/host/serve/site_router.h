@@ -67,6 +67,7 @@ class SiteRouter {
 
   SiteSettings settings_;
   platform::FileRoot files_;
+  LogStream& errors_;
   PageHandler pages_;
   std::mutex scanLock_;
   std::chrono::steady_clock::time_point scanned_;

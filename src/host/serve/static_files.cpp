@@ -10,6 +10,7 @@
 #include "host/serve/http_date.h"
 #include "host/serve/status_responses.h"
 #include "platform/files/file_identity.h"
+#include "platform/files/whole_file.h"
 
 namespace tavrin::host::serve {
 namespace {
@@ -68,8 +69,15 @@ RangeRequest requestedRange(const SiteRequest& request, const std::string& tag, 
 
 SiteResponse serveStaticFile(const SiteRequest& request, platform::FileDescriptor file, std::string_view name) {
   struct stat info {};
-  if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-    return statusResponse(http::status::not_found);
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == platform::kWholeFileAttempts) return busyResponse();
+    if (attempt > 0) platform::pauseBeforeRereading(attempt);
+    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return statusResponse(http::status::not_found);
+    }
+    // Sent only as a version that holds still; a change during the send cuts it short (see FileRangeBody).
+    if (platform::heldStill(file.get(), platform::identityOf(info))) break;
+  }
   FileResponse response{http::status::ok, 11};
   response.body().file.native_handle(file.release());  // owned by the body from here on
   response.body().identity = platform::identityOf(info);

@@ -18,6 +18,11 @@ class ChangingCategory final : public std::error_category {
   std::string message(int) const override { return "it kept changing while it was read"; }
 };
 
+// How long a file must have stayed as it is before it counts as written: long
+// enough for a writer between its truncation and its write even on a busy
+// machine, short enough to go unnoticed by a visitor.
+constexpr std::chrono::milliseconds kStillMoment{50};
+
 }  // namespace
 
 std::error_code fileChangingError() {
@@ -28,6 +33,17 @@ std::error_code fileChangingError() {
 bool stillSame(int descriptor, const FileIdentity& identity) {
   struct stat status {};
   return ::fstat(descriptor, &status) == 0 && identityOf(status) == identity;
+}
+
+bool heldStill(int descriptor, const FileIdentity& identity) {
+  if (!stillSame(descriptor, identity)) return false;
+  const std::chrono::nanoseconds age =
+      std::chrono::system_clock::now().time_since_epoch() - std::chrono::nanoseconds(identity.modifiedNanoseconds);
+  // An empty file may be one truncated an instant ago whose time the system
+  // has not yet moved on: it is always given the moment.
+  if (age >= kStillMoment && identity.size != 0) return true;
+  std::this_thread::sleep_for(age > std::chrono::nanoseconds(0) ? kStillMoment - age : kStillMoment);
+  return stillSame(descriptor, identity);
 }
 
 void pauseBeforeRereading(int attempt) {
@@ -47,7 +63,10 @@ WholeFile readWholeFile(int descriptor) {
     file.identity = identityOf(status);
     file.bytes.clear();
     if ((file.error = readRest(descriptor, file.bytes))) return file;
-    if (stillSame(descriptor, file.identity)) return file;
+    // The size is checked against the bytes too: a truncation shows in a read before the file's times move.
+    if (file.bytes.size() == static_cast<std::size_t>(file.identity.size) && heldStill(descriptor, file.identity)) {
+      return file;
+    }
   }
   file.bytes.clear();
   file.error = fileChangingError();

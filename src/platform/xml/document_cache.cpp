@@ -112,7 +112,7 @@ ParseResult loadFile(Tree& tree, const std::string& path, const FileRoot& root) 
     }
     result = parseFile(tree, file.descriptor.get(), static_cast<std::uintmax_t>(status.st_size), path);
     // Parsed from one version only when the file is the same after the parse as before it.
-    if (stillSame(file.descriptor.get(), identity)) break;
+    if (heldStill(file.descriptor.get(), identity)) break;
   }
   if (result && isSettled(identity) && cache().admits(tree.memoryBytes())) {
     try {
