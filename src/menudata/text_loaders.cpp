@@ -10,6 +10,7 @@
 #include "platform/automation/page_diagnostics.h"
 #include "platform/classes/class_registry.h"
 #include "platform/files/virtual_path.h"
+#include "platform/pagehost/server.h"
 #include "platform/scripting/file_system_object.h"
 #include "platform/xml/document.h"
 
@@ -43,7 +44,7 @@ void warnAboutLineFeedsOnly(std::string_view path, std::string_view text) {
 
 // Holds a new document and builds it from the stored file when a path is stored
 // (error 2 when no such file exists), else from the stored text.
-void loadTextData(MenuData& data, const TagNames& tags) {
+void loadTextData(MenuData& data, const TagNames& tags, const platform::FileRoot& root) {
   holdNewDocument(data);
   platform::xml::Tree& tree = nativeTree(data.document);
   if (data.textFilePath.empty()) {
@@ -51,6 +52,7 @@ void loadTextData(MenuData& data, const TagNames& tags) {
     return;
   }
   const platform::ObjectRef files = platform::createObject(platform::kFileSystemObjectProgId);
+  platform::confineToRoot(files, root);
   if (!platform::toTruth(platform::callMethod(files, "FileExists", data.textFilePath))) raiseFileNotFound();
   // The stream stays open until the load ends, whatever happens; releasing it closes it.
   const platform::ObjectRef stream =
@@ -75,7 +77,8 @@ void loadTextFile(MenuData& data, const TagNames& tags, const platform::ObjectRe
     raiseFileNotFound();
   }
   data.textFilePath = resolveMenuPath(server, path);
-  loadTextData(data, tags);
+  // The page's site confines its menu files, as it confines its pages and includes.
+  loadTextData(data, tags, platform::fileRootOf(server));
 }
 
 void loadTextString(MenuData& data, const TagNames& tags, std::string_view text, const platform::Value& separator) {
@@ -83,7 +86,7 @@ void loadTextString(MenuData& data, const TagNames& tags, std::string_view text,
   // A path left from an earlier file load must not win over the string given here.
   data.textFilePath.clear();
   data.textString = std::string(text);
-  loadTextData(data, tags);
+  loadTextData(data, tags, {});
 }
 
 }  // namespace tavrin::menudata

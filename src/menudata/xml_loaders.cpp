@@ -2,6 +2,7 @@
 
 #include "menudata/menu_errors.h"
 #include "menudata/menu_path.h"
+#include "platform/pagehost/server.h"
 #include "platform/xml/document.h"
 
 namespace tavrin::menudata {
@@ -12,6 +13,8 @@ void loadXmlFile(MenuData& data, const ObjectRef& server, std::string_view path)
   if (path.empty()) raiseSourceMissing();
   const std::string location = resolveMenuPath(server, path);
   holdNewDocument(data);
+  // The page's site confines its menu files, as it confines its pages and includes.
+  platform::confineToRoot(data.document, platform::fileRootOf(server));
   if (!platform::toTruth(platform::callMethod(data.document, "Load", location))) raiseInvalidXml();
 }
 

@@ -46,6 +46,27 @@ void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
       ->add_option("--trust-proxy", options->trustedProxy,
                    "a proxy whose X-Forwarded-For and X-Forwarded-Proto are believed")
       ->type_name("ADDR");
+  command
+      ->add_option("--deny", options->deny,
+                   "a path never answered (404), beside the script sources and dot-files: a glob matched against "
+                   "each name (*.bak) or, holding \"/\", the whole path (/private/*); repeatable")
+      ->type_name("GLOB");
+  command->add_flag("--allow-dotfiles", options->allowDotfiles,
+                    "answer names starting with \".\" too (/.well-known/); --deny keeps the others out");
+  command->add_flag("--follow-symlinks", options->followSymlinks,
+                    "follow links whose target stays inside the site (a link out of it is never followed)");
+  command
+      ->add_option("--errors", options->errors,
+                   "what a failed page shows: detailed (the error report) or generic (that it failed, with the "
+                   "request identifier the error log has the report under); default: detailed for requests from "
+                   "this machine only")
+      ->type_name("detailed|generic")
+      ->check(CLI::IsMember({"detailed", "generic"}));
+  command
+      ->add_option("--error-page", options->errorPages,
+                   "the site's page for a status, sent (or run, for a page) with that status; default: /404.html "
+                   "and /500.html when the site has them; repeatable")
+      ->type_name("CODE=VPATH");
   addComponentLibraryOption(*command, options->componentLibrary);
   command->callback([options, &exitStatus] { exitStatus = serve::runServer(*options); });
 }

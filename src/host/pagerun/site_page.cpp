@@ -15,7 +15,7 @@ std::string siteRoot(const SiteOptions& options) {
 }
 
 PageLocation sitePageLocation(const SiteOptions& options, std::string_view pageFile) {
-  PageLocation location{siteRoot(options), options.url, {}};
+  PageLocation location{siteRoot(options), options.url, {}, {}};
   if (pageFile != "-") {
     std::error_code failure;
     const std::filesystem::path page = std::filesystem::absolute(pageFile, failure);
@@ -25,7 +25,7 @@ PageLocation sitePageLocation(const SiteOptions& options, std::string_view pageF
 }
 
 platform::Page makeSitePage(const SiteOptions& options, platform::OutputSink& sink, platform::RequestData request) {
-  platform::SiteLocation site{siteRoot(options), options.url};
+  platform::SiteLocation site{siteRoot(options), options.url, false, false};
   request.serverVariables["HTTP_USER_AGENT"] = options.userAgent;
   request.serverVariables["URL"] = options.url;
   request.serverVariables["SCRIPT_NAME"] = options.url;

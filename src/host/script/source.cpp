@@ -1,12 +1,12 @@
 #include "host/script/source.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "host/script/script_error.h"
 #include "platform/automation/error.h"
+#include "platform/automation/page_abort.h"
 #include "platform/files/virtual_path.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8.h"
 #include "platform/text/windows1252.h"
@@ -30,13 +30,8 @@ std::string_view directiveCodePage(std::string_view text) {
   return text.substr(open + at, (end == std::string::npos ? directive.size() : end) - at);
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return std::move(bytes).str();
+bool isMissing(const std::error_code& error) {
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ std::string decodePageText(std::string_view bytes) {
 
 PageSource::PageSource(std::string pageText, const PageLocation& location, std::vector<PageFile>& files)
     : location_(location), files_(files) {
-  files_.push_back({location.virtualPath, location.physicalPath});
+  files_.push_back({location.virtualPath, location.physicalPath, std::nullopt});
   auto text = std::make_unique<std::string>(std::move(pageText));
   PageLexer lexer(*text);
   open_.push_back({std::move(text), lexer, 0});
@@ -123,16 +118,27 @@ void PageSource::include(const Token& directive) {
   for (const OpenFile& open : open_) {
     if (files_[open.file].physicalPath == physical) refuse("includes itself");
   }
-  std::optional<std::string> bytes = readFile(platform::nativePhysicalPath(physical));
-  if (!bytes) refuse("was not found");
-
   std::uint32_t index = 0;
   while (index < files_.size() && files_[index].physicalPath != physical) ++index;
-  if (index == files_.size()) files_.push_back({std::move(virtualPath), physical});
+  if (index == files_.size()) files_.push_back({std::move(virtualPath), physical, std::nullopt});
+
+  // Opened by the rule every file of the site is opened by: no link out of the root.
+  const platform::RegularFile file =
+      platform::openRegularFileInRoot(location_.files, platform::nativePhysicalPath(physical));
+  // A missing include stays listed, without identity, so that a cache looks for it again.
+  if (isMissing(file.error)) refuse("was not found");
+  if (file.error) refuse("cannot be read: " + file.error.message());
+  platform::WholeFile bytes = platform::readWholeFile(file.descriptor.get());
+  if (bytes.error == platform::fileChangingError()) {
+    throw platform::PageAbort(platform::PageAbort::Reason::FileChanging,
+                              "the include file '" + files_[index].virtualPath + "' kept changing while it was read");
+  }
+  if (bytes.error) refuse("cannot be read: " + bytes.error.message());
+  files_[index].identity = bytes.identity;
 
   std::unique_ptr<std::string> text;
   try {
-    text = std::make_unique<std::string>(decodePageText(*bytes));
+    text = std::make_unique<std::string>(decodePageText(bytes.bytes));
   } catch (SyntaxError& error) {
     error.file = index;
     throw;

@@ -11,6 +11,7 @@
 
 #include "host/script/lexer.h"
 #include "host/script/syntax.h"
+#include "platform/files/confined_file.h"
 
 namespace tavrin::host {
 
@@ -19,6 +20,7 @@ struct PageLocation {
   std::string documentRoot;                  // empty: the page may include nothing
   std::string virtualPath = "/default.asp";  // named by error reports
   std::string physicalPath;                  // the page's own file, if it has one
+  platform::FileRoot files;                  // what confines the included files; no folder: nothing
 };
 
 // The page's bytes as UTF-8: a byte-order mark dropped, windows-1252 text

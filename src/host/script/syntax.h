@@ -9,6 +9,7 @@
 #include <memory>
 #include <memory_resource>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/automation/value.h"
+#include "platform/files/file_identity.h"
 
 namespace tavrin::host {
 
@@ -357,6 +359,9 @@ class SyntaxArena {
 struct PageFile {
   std::string virtualPath;   // what error reports name
   std::string physicalPath;  // empty for a page given as text
+  // The version read, taken before the read; none for a page given as text or
+  // an include looked for and not found, which is listed too.
+  std::optional<platform::FileIdentity> identity;
 };
 
 struct PageProgram {

@@ -1,5 +1,7 @@
 #include "host/serve/client_origin.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host::serve {
@@ -28,6 +30,16 @@ ClientOrigin clientOrigin(const SiteRequest& request, const std::string& peerAdd
     origin.https = platform::equalsIgnoringCase(trimmed(proto->value()), "https");
   }
   return origin;
+}
+
+bool isLoopbackAddress(const std::string& address) {
+  boost::system::error_code failure;
+  const boost::asio::ip::address parsed = boost::asio::ip::make_address(address, failure);
+  if (failure) return false;
+  if (parsed.is_v6() && parsed.to_v6().is_v4_mapped()) {
+    return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, parsed.to_v6()).is_loopback();
+  }
+  return parsed.is_loopback();
 }
 
 }  // namespace tavrin::host::serve

@@ -19,4 +19,7 @@ struct ClientOrigin {
 ClientOrigin clientOrigin(const SiteRequest& request, const std::string& peerAddress,
                           const std::optional<std::string>& trustedProxy);
 
+// 127.0.0.0/8, ::1, or an IPv4 loopback address in IPv6 form; false for text that is no address.
+bool isLoopbackAddress(const std::string& address);
+
 }  // namespace tavrin::host::serve

@@ -1,12 +1,16 @@
 #pragma once
 // A response body that sends one byte range of an open file, read in chunks,
-// so that a large file never sits whole in memory.
+// so that a large file never sits whole in memory. A file rewritten while it is
+// sent ends the answer short rather than sending parts of two versions.
 
 #include <boost/beast/core/file.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/optional.hpp>
 #include <cstdint>
 #include <utility>
+
+#include "platform/files/file_identity.h"
+#include "platform/files/whole_file.h"
 
 namespace tavrin::host::serve {
 
@@ -15,6 +19,7 @@ struct FileRangeBody {
     boost::beast::file file;
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
+    platform::FileIdentity identity;  // of the version the answer's head describes
   };
 
   static std::uint64_t size(const value_type& body) { return body.length; }
@@ -36,8 +41,8 @@ struct FileRangeBody {
       const std::size_t wanted = remain_ < sizeof chunk_ ? static_cast<std::size_t>(remain_) : sizeof chunk_;
       const std::size_t count = body_.file.read(chunk_, wanted, ec);
       if (ec) return boost::none;
-      if (count == 0) {
-        // The file shrank under us: the promised length cannot be sent.
+      // The file shrank or changed under us: the rest would not belong to what went before.
+      if (count == 0 || !platform::stillSame(body_.file.native_handle(), body_.identity)) {
         ec = boost::beast::http::error::short_read;
         return boost::none;
       }

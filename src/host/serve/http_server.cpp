@@ -4,6 +4,7 @@
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +45,25 @@ net::ip::address bindAddress(const std::string& text) {
   const net::ip::address address = net::ip::make_address(text, failure);
   if (failure) throw UsageError("--bind needs an IP address, not '" + text + "'");
   return address;
+}
+
+ErrorSettings errorSettings(const ServeOptions& options) {
+  ErrorSettings settings;
+  if (options.errors == "detailed") settings.detail = ErrorDetail::Detailed;
+  if (options.errors == "generic") settings.detail = ErrorDetail::Generic;
+  for (const std::string& page : options.errorPages) {
+    const std::size_t equals = page.find('=');
+    unsigned code = 0;
+    const char* end = page.data() + (equals == std::string::npos ? page.size() : equals);
+    const auto [stop, failure] = std::from_chars(page.data(), end, code);
+    if (equals == std::string::npos || failure != std::errc() || stop != end || code < 400 || code > 599 ||
+        page.size() == equals + 1 || page[equals + 1] != '/') {
+      throw UsageError("--error-page needs CODE=VPATH, a status from 400 to 599 and a path from the site root, not '" +
+                       page + "'");
+    }
+    settings.pages[code] = page.substr(equals + 1);
+  }
+  return settings;
 }
 
 std::unique_ptr<LogStream> openAccessLog(const std::string& target) {
@@ -100,7 +120,9 @@ int runServer(const ServeOptions& options) {
   site.clientFolder = installedClientFolder();
   site.userAgent = presentedUserAgent(options.userAgent);
   site.trustedProxy = options.trustedProxy;
-  site.pages = {root, options.maxOutput,
+  site.publish = {options.deny, options.allowDotfiles};
+  site.errors = errorSettings(options);
+  site.pages = {root, options.followSymlinks, options.maxOutput,
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.scriptTimeout))};
   SiteRouter router(std::move(site), errors);
   Limits limits;

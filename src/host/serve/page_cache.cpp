@@ -1,15 +1,32 @@
 #include "host/serve/page_cache.h"
 
-#include "host/pagerun/input_file.h"
+#include "host/pagerun/host_errors.h"
+#include "platform/automation/page_abort.h"
+#include "platform/files/confined_file.h"
+#include "platform/files/whole_file.h"
 
 namespace tavrin::host::serve {
 namespace {
 
-bool unchanged(const ParsedPage& page) {
+bool unchanged(const ParsedPage& page, const platform::FileRoot& root) {
   for (const auto& [file, identity] : page.files) {
-    if (platform::identityOf(file) != identity) return false;
+    if (platform::identityInRoot(root, file) != identity) return false;
   }
   return true;
+}
+
+// The page's bytes, one version of them, with that version's identity.
+platform::WholeFile readPage(const PageLocation& location) {
+  const std::string& path = location.physicalPath;
+  const platform::RegularFile file = platform::openRegularFileInRoot(location.files, path);
+  if (file.error) throw HostError("cannot open '" + path + "': " + file.error.message());
+  platform::WholeFile page = platform::readWholeFile(file.descriptor.get());
+  if (page.error == platform::fileChangingError()) {
+    throw platform::PageAbort(platform::PageAbort::Reason::FileChanging,
+                              "the page '" + location.virtualPath + "' kept changing while it was read");
+  }
+  if (page.error) throw HostError("cannot read '" + path + "': " + page.error.message());
+  return page;
 }
 
 }  // namespace
@@ -24,24 +41,30 @@ std::shared_ptr<const ParsedPage> PageCache::page(const PageLocation& location) 
     if (found != pages_.end()) cached = found->second;
   }
   // Checked outside the lock: the files are looked at on every request.
-  if (cached && unchanged(*cached)) return cached;
-  // The identity of the version read, taken before its read: a page changed during the read is read again next time.
-  platform::FileIdentity identity;
+  if (cached && unchanged(*cached, location.files)) return cached;
+  const platform::WholeFile bytes = readPage(location);
   auto parsed = std::make_shared<ParsedPage>();
-  parsed->result = parsePage(readPageFile(location.physicalPath, &identity), location);
-  // A page changed so recently that a further change might keep its identity is parsed again until it settles.
-  if (!platform::isSettled(identity)) return parsed;
-  parsed->files.emplace_back(location.physicalPath, identity);
+  parsed->result = parsePage(bytes.bytes, location);
+  parsed->files.emplace_back(location.physicalPath, bytes.identity);
+  // Every identity was taken before its file's read; a file changed so recently
+  // that a further change might keep its identity is parsed again until it settles.
+  bool settled = platform::isSettled(bytes.identity);
+  const std::lock_guard guard(lock_);
   for (const PageFile& file : parsed->result.program.files) {
     if (file.physicalPath.empty() || file.physicalPath == location.physicalPath) continue;
-    const std::optional<platform::FileIdentity> included = platform::identityOf(file.physicalPath);
-    // An include that is gone (a page with a syntax error over it) is looked for again each time.
-    if (!included || !platform::isSettled(*included)) return parsed;
-    parsed->files.emplace_back(file.physicalPath, *included);
+    parsed->files.emplace_back(file.physicalPath, file.identity);
+    if (file.identity) {
+      settled = settled && platform::isSettled(*file.identity);
+      included_.emplace(file.identity->device, file.identity->inode);
+    }
   }
-  const std::lock_guard guard(lock_);
-  pages_[key] = parsed;
+  if (settled) pages_[key] = parsed;
   return parsed;
+}
+
+bool PageCache::isIncluded(const struct stat& status) {
+  const std::lock_guard guard(lock_);
+  return included_.contains({status.st_dev, status.st_ino});
 }
 
 }  // namespace tavrin::host::serve

@@ -1,13 +1,17 @@
 #include "host/serve/page_handler.h"
 
 #include <charconv>
+#include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "host/pagerun/diagnostics_report.h"
 #include "host/pagerun/page_run.h"
+#include "host/serve/request_id.h"
+#include "host/serve/status_responses.h"
 #include "platform/automation/page_abort.h"
 #include "platform/automation/page_diagnostics.h"
+#include "platform/files/virtual_path.h"
 #include "platform/pagehost/output_sink.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/url_encoding.h"
@@ -75,43 +79,76 @@ void applyHead(const platform::ResponseHead& head, StringResponse& response) {
 
 }  // namespace
 
-StringResponse PageHandler::respond(const std::filesystem::path& file, const std::string& virtualPath,
-                                    platform::RequestData request, const std::string& requestLine) {
+PageLocation PageHandler::locationOf(const std::string& virtualPath) const {
+  const std::string root = settings_.root.string();
+  return {root, virtualPath, platform::mapVirtualPath(root, "/", virtualPath), {root, settings_.followLinks}};
+}
+
+void PageHandler::prepare(const std::string& virtualPath) {
+  try {
+    cache_.page(locationOf(virtualPath));
+  } catch (const std::exception&) {
+    // The page's own request reports it.
+  }
+}
+
+PageAnswer PageHandler::respond(const std::string& virtualPath, platform::RequestData request,
+                                const std::string& requestLine) {
   platform::StringSink output;
   platform::LimitedSink limited(output, settings_.maxOutput);
   StringResponse response{http::status::ok, 11};
   response.set(http::field::content_type, "text/html; charset=utf-8");
   std::optional<PageRunError> failure;
   std::string diagnostics;
+  const PageLocation location = locationOf(virtualPath);
   try {
-    const PageLocation location{settings_.root.string(), virtualPath, file.string()};
     const std::shared_ptr<const ParsedPage> parsed = cache_.page(location);
-    const platform::Page page =
-        platform::makePageForRequest(limited, {settings_.root.string(), virtualPath}, std::move(request));
+    const platform::Page page = platform::makePageForRequest(
+        limited, {location.documentRoot, virtualPath, true, settings_.followLinks}, std::move(request));
     page.server->limitScriptTime(settings_.scriptTimeout);
     try {
       failure = runPage(parsed->result, page);
     } catch (const platform::PageAbort& abort) {
-      failure = hostFailure(abort.what(), virtualPath);
+      if (abort.reason() == platform::PageAbort::Reason::FileChanging) throw;
+      failure = hostFailure(
+          abort.reason() == platform::PageAbort::Reason::ScriptTimeout ? timeoutMessage() : abort.what(), virtualPath);
     }
     diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", failure.has_value(), &serveHint);
     if (!failure) applyHead(page.response->head(), response);
+  } catch (const platform::PageAbort& abort) {
+    // A file rewritten in place at every attempt to read it: no answer rather than half of one.
+    errors_.write("tavrin-popup serve: " + requestLine + " (" + location.physicalPath + "): 503: " + abort.what() +
+                  "\n");
+    StringResponse busy = statusResponse(http::status::service_unavailable,
+                                         "A file of this page is being rewritten; try again in a moment.");
+    busy.set(http::field::retry_after, "1");
+    return {std::move(busy), std::nullopt};
   } catch (const std::exception& error) {
     // A page that cannot be read or exhausts memory is that page's failure; the worker goes on.
     failure = hostFailure(error.what(), virtualPath);
   }
 
   response.body() = output.text();
+  std::optional<std::string> id;
   if (failure) {
+    id = newRequestId();
     const std::string report = failure->report();
     response.result(http::status::internal_server_error);
     response.body() += reportAsHtml(report);
-    errors_.write("tavrin-popup serve: " + requestLine + " (" + file.string() + ")\n" + report + diagnostics);
+    response.set("X-Request-Id", *id);
+    errors_.write("tavrin-popup serve: [" + *id + "] " + requestLine + " (" + location.physicalPath + ")\n" + report +
+                  diagnostics);
   } else if (!diagnostics.empty()) {
     errors_.write(diagnostics);
   }
   response.prepare_payload();
-  return response;
+  return {std::move(response), std::move(id)};
+}
+
+std::string PageHandler::timeoutMessage() const {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(settings_.scriptTimeout).count());
+  return std::string("the page ran longer than its limit of ") + seconds + " s, which serve --script-timeout sets";
 }
 
 }  // namespace tavrin::host::serve

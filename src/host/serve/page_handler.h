@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "host/serve/log_stream.h"
@@ -16,8 +17,14 @@ namespace tavrin::host::serve {
 
 struct PageSettings {
   std::filesystem::path root;  // absolute and normal
+  bool followLinks = false;    // links inside the root lead to what they name
   std::uint64_t maxOutput = 0;
   std::chrono::steady_clock::duration scriptTimeout{};
+};
+
+struct PageAnswer {
+  StringResponse response;             // the page's own, or for a failure 500 with its output and report
+  std::optional<std::string> failure;  // a failed page's request identifier, which its error log line carries
 };
 
 class PageHandler {
@@ -25,11 +32,19 @@ class PageHandler {
   // Errors, with their physical paths, go to `errors` and never into a response.
   PageHandler(PageSettings settings, LogStream& errors) : settings_(std::move(settings)), errors_(errors) {}
 
-  // Runs the page at `file` as `virtualPath`; `requestLine` names the request in the error log.
-  StringResponse respond(const std::filesystem::path& file, const std::string& virtualPath,
-                         platform::RequestData request, const std::string& requestLine);
+  // Runs the page at `virtualPath` (a path inside the root, links followed);
+  // `requestLine` names the request in the error log.
+  PageAnswer respond(const std::string& virtualPath, platform::RequestData request, const std::string& requestLine);
+
+  // Parses the page at `virtualPath` into the cache, ahead of its first request; a failure waits for that request.
+  void prepare(const std::string& virtualPath);
+  // Whether a page parsed so far included the file `status` describes.
+  bool isIncluded(const struct stat& status) { return cache_.isIncluded(status); }
 
  private:
+  PageLocation locationOf(const std::string& virtualPath) const;
+  std::string timeoutMessage() const;
+
   PageSettings settings_;
   LogStream& errors_;
   PageCache cache_;

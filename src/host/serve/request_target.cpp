@@ -1,6 +1,5 @@
 #include "host/serve/request_target.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/files/virtual_path.h"
@@ -85,23 +84,6 @@ std::string encodePath(std::string_view path) {
     }
   }
   return encoded;
-}
-
-std::filesystem::path physicalPath(const std::filesystem::path& root, std::string_view path) {
-  std::filesystem::path physical = root;
-  if (path.size() > 1) physical /= std::filesystem::path(path.substr(1));
-  return physical;
-}
-
-std::optional<std::filesystem::path> resolveInsideRoot(const std::filesystem::path& canonicalRoot,
-                                                       const std::filesystem::path& physical) {
-  std::error_code failure;
-  const std::filesystem::path resolved = std::filesystem::canonical(physical, failure);
-  if (failure) return std::nullopt;
-  // Compared segment by segment: "/site-other" is not inside "/site".
-  const auto differ = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), resolved.begin(), resolved.end());
-  if (differ.first != canonicalRoot.end()) return std::nullopt;
-  return resolved;
 }
 
 }  // namespace tavrin::host::serve

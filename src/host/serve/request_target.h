@@ -2,7 +2,6 @@
 // A request's target as a path inside the site: decoded and normalised once,
 // checked before anything opens a file, so that no URL reaches outside the root.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,13 +21,5 @@ std::optional<RequestTarget> parseRequestTarget(std::string_view target);
 
 // `path` percent-encoded again for a header such as Location: "/" and unreserved bytes stay.
 std::string encodePath(std::string_view path);
-
-// The physical path of `path` (from parseRequestTarget) under `root`, which is absolute and normal.
-std::filesystem::path physicalPath(const std::filesystem::path& root, std::string_view path);
-
-// `physical` with every link followed, when it exists and stays under `canonicalRoot`
-// (the root with its own links followed); nothing otherwise.
-std::optional<std::filesystem::path> resolveInsideRoot(const std::filesystem::path& canonicalRoot,
-                                                       const std::filesystem::path& physical);
 
 }  // namespace tavrin::host::serve

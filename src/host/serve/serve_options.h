@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrin::host::serve {
 
@@ -21,7 +22,12 @@ struct ServeOptions {
   std::uint64_t maxOutput = 64 * 1024 * 1024;
   double scriptTimeout = 90;  // seconds
   std::optional<std::string> trustedProxy;
-  std::string componentLibrary;  // empty: the library installed beside the host
+  std::string componentLibrary;   // empty: the library installed beside the host
+  std::vector<std::string> deny;  // globs of paths never answered, beside the script sources
+  bool allowDotfiles = false;
+  bool followSymlinks = false;          // links that stay inside the site
+  std::string errors;                   // "detailed", "generic"; empty: detailed for loopback clients only
+  std::vector<std::string> errorPages;  // CODE=VPATH
 };
 
 }  // namespace tavrin::host::serve

@@ -3,29 +3,28 @@
 #include <sys/stat.h>
 
 #include "host/pagerun/installed_files.h"
+#include "host/serve/content_types.h"
+#include "host/serve/page_scan.h"
 #include "host/serve/static_files.h"
 #include "host/serve/status_responses.h"
+#include "platform/files/regular_file.h"
+#include "platform/files/whole_file.h"
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host::serve {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDefaultDocuments[] = {"default.asp", "index.html"};
 
-bool isPage(const std::string& path) {
-  return path.size() >= 4 && platform::equalsIgnoringCase(std::string_view(path).substr(path.size() - 4), ".asp");
-}
+// How old the list of included files may be when a file is asked for that no parsed page includes.
+constexpr std::chrono::seconds kRescanAfter{2};
 
-enum class Kind { Missing, File, Folder };
-
-Kind kindOf(const std::optional<fs::path>& resolved) {
-  struct stat info {};
-  if (!resolved || ::stat(resolved->c_str(), &info) != 0) return Kind::Missing;
-  if (S_ISREG(info.st_mode)) return Kind::File;
-  if (S_ISDIR(info.st_mode)) return Kind::Folder;
-  return Kind::Missing;  // devices, FIFOs and sockets are nothing a URL may reach
+// How the error log names a request.
+std::string requestLineOf(const SiteRequest& request) {
+  return std::string(request.method_string()) + " " + std::string(request.target());
 }
 
 bool isMultipart(const SiteRequest& request) {
@@ -36,7 +35,25 @@ bool isMultipart(const SiteRequest& request) {
 }  // namespace
 
 SiteRouter::SiteRouter(SiteSettings settings, LogStream& errors)
-    : settings_(std::move(settings)), canonicalRoot_(fs::canonical(settings_.root)), pages_(settings_.pages, errors) {}
+    : settings_(std::move(settings)),
+      files_{settings_.root.string(), settings_.pages.followLinks},
+      errors_(errors),
+      pages_(settings_.pages, errors) {
+  preparePages();
+}
+
+void SiteRouter::preparePages() {
+  for (const std::string& page : findSitePages(files_, settings_.publish)) pages_.prepare(page);
+  scanned_ = Clock::now();
+}
+
+bool SiteRouter::isIncluded(const struct stat& status) {
+  if (pages_.isIncluded(status)) return true;
+  // A page added since the last look may include it.
+  const std::lock_guard guard(scanLock_);
+  if (Clock::now() - scanned_ >= kRescanAfter) preparePages();
+  return pages_.isIncluded(status);
+}
 
 SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInfo& connection) {
   const http::verb method = request.method();
@@ -48,53 +65,129 @@ SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInf
   }
   const std::optional<RequestTarget> target = parseRequestTarget(request.target());
   if (!target) return statusResponse(http::status::bad_request, "The request names no path inside this site.");
+  if (!isPublished(settings_.publish, target->path)) return notFound(request, connection, *target);
 
-  const std::optional<fs::path> resolved =
-      resolveInsideRoot(canonicalRoot_, physicalPath(settings_.root, target->path));
-  switch (kindOf(resolved)) {
-    case Kind::File:
-      if (target->endsInSlash) return statusResponse(http::status::not_found);
-      return respondToFile(request, connection, *target, *resolved, target->path);
-    case Kind::Folder: {
-      if (!target->endsInSlash) {
-        const std::string query = target->query.empty() ? "" : "?" + target->query;
-        return redirectResponse(encodePath(target->path + "/") + query);
-      }
-      const std::string folder = target->path == "/" ? "" : target->path;
-      for (const char* name : kDefaultDocuments) {
-        const std::optional<fs::path> document = resolveInsideRoot(canonicalRoot_, *resolved / name);
-        if (kindOf(document) == Kind::File) {
-          return respondToFile(request, connection, *target, *document, folder + "/" + name);
-        }
-      }
-      return statusResponse(http::status::not_found);  // no listings
+  platform::ConfinedFile opened = platform::openInsideRoot(files_, target->path);
+  if (!opened.error && S_ISREG(opened.status.st_mode)) {
+    if (target->endsInSlash) return notFound(request, connection, *target);
+    return respondToFile(request, connection, *target, std::move(opened));
+  }
+  if (!opened.error && S_ISDIR(opened.status.st_mode)) {
+    if (!target->endsInSlash) {
+      const std::string query = target->query.empty() ? "" : "?" + target->query;
+      return redirectResponse(encodePath(target->path + "/") + query);
     }
-    case Kind::Missing: break;
+    const std::string folder = opened.insidePath == "/" ? "" : opened.insidePath;
+    for (const char* name : kDefaultDocuments) {
+      platform::ConfinedFile document = platform::openInsideRoot(files_, folder + "/" + name);
+      if (!document.error && S_ISREG(document.status.st_mode)) {
+        return respondToFile(request, connection, *target, std::move(document));
+      }
+    }
+    return notFound(request, connection, *target);  // no listings
   }
-  if (const std::optional<fs::path> client = installedClientFile(target->path)) {
-    return respondToFile(request, connection, *target, *client, target->path);
+  // Devices, FIFOs and sockets are nothing a URL may reach, and links out of the site lead nowhere.
+  if (opened.error == std::errc::no_such_file_or_directory) {
+    if (const std::optional<fs::path> client = installedClientFile(target->path)) {
+      if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
+      platform::RegularFile file = platform::openRegularFile(client->string());
+      return serveStaticFile(request, std::move(file.descriptor), client->filename().string());
+    }
   }
-  return statusResponse(http::status::not_found);
+  return notFound(request, connection, *target);
 }
 
 SiteResponse SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInfo& connection,
-                                       const RequestTarget& target, const fs::path& file,
-                                       const std::string& virtualPath) {
-  if (!isPage(virtualPath)) {
+                                       const RequestTarget& target, platform::ConfinedFile file) {
+  // What was opened decides, not the URL: a link to a page is a page, reached only where pages may be.
+  const std::string& path = file.insidePath;
+  if (!isPublished(settings_.publish, path) || isScriptSourceName(path)) return notFound(request, connection, target);
+  if (!isPageName(path)) {
+    if (isIncluded(file.status)) return notFound(request, connection, target);
     if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
-    return serveStaticFile(request, file);
+    SiteResponse answer = serveStaticFile(request, std::move(file.descriptor), path);
+    if (const auto* busy = std::get_if<StringResponse>(&answer);
+        busy != nullptr && busy->result() == http::status::service_unavailable) {
+      errors_.write("tavrin-popup serve: " + requestLineOf(request) + " (" + settings_.root.string() + path +
+                    "): 503: it kept changing while it was read\n");
+    }
+    return answer;
   }
   if (isMultipart(request)) {
     return statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported.");
   }
+  return runPage(request, connection, target, path);
+}
+
+SiteResponse SiteRouter::runPage(const SiteRequest& request, const ConnectionInfo& connection,
+                                 const RequestTarget& target, const std::string& path) {
+  const ClientOrigin origin = clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
+  PageAnswer answer = pages_.respond(path, pageRequest(request, connection, target, path), requestLineOf(request));
+  if (answer.failure && !showsDetail(origin)) {
+    // The visitor learns that the page failed and the identifier under which the log tells why; nothing more.
+    StringResponse generic = statusResponse(
+        http::status::internal_server_error,
+        "The page could not be shown. The server's error log tells why under request " + *answer.failure + ".");
+    answer.response = errorAnswer(http::status::internal_server_error, request, connection, target, std::move(generic));
+    answer.response.set("X-Request-Id", *answer.failure);
+  }
+  if (settings_.userAgent.empty()) answer.response.set(http::field::vary, "User-Agent");
+  return std::move(answer.response);
+}
+
+platform::RequestData SiteRouter::pageRequest(const SiteRequest& request, const ConnectionInfo& connection,
+                                              const RequestTarget& target, const std::string& path) const {
   const ClientOrigin origin = clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
   const std::string userAgent =
       settings_.userAgent.empty() ? std::string(request[http::field::user_agent]) : settings_.userAgent;
-  std::string requestLine = std::string(request.method_string()) + " " + std::string(request.target());
-  StringResponse response = pages_.respond(
-      file, virtualPath, requestData(request, target, virtualPath, origin, connection, userAgent), requestLine);
-  if (settings_.userAgent.empty()) response.set(http::field::vary, "User-Agent");
-  return response;
+  return requestData(request, target, path, origin, connection, userAgent);
+}
+
+bool SiteRouter::showsDetail(const ClientOrigin& origin) const {
+  switch (settings_.errors.detail) {
+    case ErrorDetail::Detailed: return true;
+    case ErrorDetail::Generic: return false;
+    case ErrorDetail::ForLoopback: return isLoopbackAddress(origin.address);
+  }
+  return false;  // unreachable: every mode is named above
+}
+
+StringResponse SiteRouter::notFound(const SiteRequest& request, const ConnectionInfo& connection,
+                                    const RequestTarget& target) {
+  return errorAnswer(http::status::not_found, request, connection, target, statusResponse(http::status::not_found));
+}
+
+StringResponse SiteRouter::errorAnswer(http::status status, const SiteRequest& request,
+                                       const ConnectionInfo& connection, const RequestTarget& target,
+                                       StringResponse builtIn) {
+  const auto code = static_cast<unsigned>(status);
+  std::string path;
+  if (const auto configured = settings_.errors.pages.find(code); configured != settings_.errors.pages.end()) {
+    path = configured->second;
+  } else if (status == http::status::not_found || status == http::status::internal_server_error) {
+    path = "/" + std::to_string(code) + ".html";
+  } else {
+    return builtIn;
+  }
+  platform::ConfinedFile file = platform::openInsideRoot(files_, path);
+  if (file.error || !S_ISREG(file.status.st_mode)) return builtIn;
+  StringResponse answer{status, 11};
+  if (isPageName(file.insidePath)) {
+    // The error page runs for the request that failed; should it fail too, the server's own answer stands.
+    PageAnswer page = pages_.respond(file.insidePath, pageRequest(request, connection, target, file.insidePath),
+                                     requestLineOf(request));
+    if (page.failure) return builtIn;
+    answer = std::move(page.response);
+    answer.result(status);
+  } else {
+    platform::WholeFile bytes = platform::readWholeFile(file.descriptor.get());
+    if (bytes.error) return builtIn;
+    const std::size_t slash = file.insidePath.rfind('/');
+    answer.set(http::field::content_type, contentTypeFor(std::string_view(file.insidePath).substr(slash + 1)));
+    answer.body() = std::move(bytes.bytes);
+  }
+  answer.prepare_payload();
+  return answer;
 }
 
 std::optional<fs::path> SiteRouter::installedClientFile(const std::string& path) const {

@@ -2,16 +2,33 @@
 // What answers a request: a page, a static file, a folder's default document,
 // the installed client files, or the server's own 301, 400, 404, 405 or 415.
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "host/serve/log_stream.h"
 #include "host/serve/page_handler.h"
+#include "host/serve/publish_rules.h"
 #include "host/serve/request_variables.h"
 #include "host/serve/site_response.h"
+#include "platform/files/confined_file.h"
 
 namespace tavrin::host::serve {
+
+// Who sees why a page failed: the server's error log always has it.
+enum class ErrorDetail {
+  ForLoopback,  // requests from this machine see the report, others the generic page
+  Detailed,
+  Generic,
+};
+
+struct ErrorSettings {
+  ErrorDetail detail = ErrorDetail::ForLoopback;
+  std::map<unsigned, std::string> pages;  // status to a virtual path; 404 and 500 look for /404.html and /500.html
+};
 
 struct SiteSettings {
   std::filesystem::path root;                         // absolute and normal
@@ -19,24 +36,41 @@ struct SiteSettings {
   std::optional<std::filesystem::path> clientFolder;  // the installed client files, when found
   std::string userAgent;                              // presented to pages; empty: each request's own
   std::optional<std::string> trustedProxy;
-  PageSettings pages;
+  PublishRules publish;
+  ErrorSettings errors;
+  PageSettings pages;  // its root and its followLinks rule every file the site opens
 };
 
 class SiteRouter {
  public:
-  // The root must exist: its links are followed once, here.
+  // Parses the site's pages, so that what they include is known from the first request.
   SiteRouter(SiteSettings settings, LogStream& errors);
 
   SiteResponse respond(const SiteRequest& request, const ConnectionInfo& connection);
 
  private:
   SiteResponse respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
-                             const std::filesystem::path& file, const std::string& virtualPath);
+                             platform::ConfinedFile file);
+  SiteResponse runPage(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
+                       const std::string& path);
+  // The site's page for `status` with that status, or `builtIn` when it has none or it fails.
+  StringResponse errorAnswer(http::status status, const SiteRequest& request, const ConnectionInfo& connection,
+                             const RequestTarget& target, StringResponse builtIn);
+  StringResponse notFound(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target);
+  bool showsDetail(const ClientOrigin& origin) const;
+  platform::RequestData pageRequest(const SiteRequest& request, const ConnectionInfo& connection,
+                                    const RequestTarget& target, const std::string& path) const;
+  // Whether a page of the site includes the file; the site is looked through again when that is a while ago.
+  bool isIncluded(const struct stat& status);
+  void preparePages();
   std::optional<std::filesystem::path> installedClientFile(const std::string& path) const;
 
   SiteSettings settings_;
-  std::filesystem::path canonicalRoot_;
+  platform::FileRoot files_;
+  LogStream& errors_;
   PageHandler pages_;
+  std::mutex scanLock_;
+  std::chrono::steady_clock::time_point scanned_;
 };
 
 }  // namespace tavrin::host::serve

@@ -1,8 +1,6 @@
 #include "host/serve/static_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +9,8 @@
 #include "host/serve/content_types.h"
 #include "host/serve/http_date.h"
 #include "host/serve/status_responses.h"
+#include "platform/files/file_identity.h"
+#include "platform/files/whole_file.h"
 
 namespace tavrin::host::serve {
 namespace {
@@ -67,14 +67,20 @@ RangeRequest requestedRange(const SiteRequest& request, const std::string& tag, 
 
 }  // namespace
 
-SiteResponse serveStaticFile(const SiteRequest& request, const std::filesystem::path& file) {
-  // Non-blocking, so that a FIFO put in place of the file cannot hold a worker.
-  const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return statusResponse(http::status::not_found);
-  FileResponse response{http::status::ok, 11};
-  response.body().file.native_handle(descriptor);  // owned by the body from here on
+SiteResponse serveStaticFile(const SiteRequest& request, platform::FileDescriptor file, std::string_view name) {
   struct stat info {};
-  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return statusResponse(http::status::not_found);
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == platform::kWholeFileAttempts) return busyResponse();
+    if (attempt > 0) platform::pauseBeforeRereading(attempt);
+    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return statusResponse(http::status::not_found);
+    }
+    // Sent only as a version that holds still; a change during the send cuts it short (see FileRangeBody).
+    if (platform::heldStill(file.get(), platform::identityOf(info))) break;
+  }
+  FileResponse response{http::status::ok, 11};
+  response.body().file.native_handle(file.release());  // owned by the body from here on
+  response.body().identity = platform::identityOf(info);
 
   const std::string tag = entityTag(info);
   const std::string lastModified = formatHttpDate(info.st_mtim.tv_sec);
@@ -102,7 +108,9 @@ SiteResponse serveStaticFile(const SiteRequest& request, const std::filesystem::
                                                  std::to_string(sent.first + sent.length - 1) + "/" +
                                                  std::to_string(size));
   }
-  response.set(http::field::content_type, contentTypeFor(file.filename().string()));
+  const std::size_t slash = name.rfind('/');
+  response.set(http::field::content_type,
+               contentTypeFor(slash == std::string_view::npos ? name : name.substr(slash + 1)));
   response.content_length(sent.length);
   response.body().offset = sent.first;
   response.body().length = request.method() == http::verb::head ? 0 : sent.length;

@@ -26,6 +26,13 @@ StringResponse redirectResponse(std::string_view location) {
   return response;
 }
 
+StringResponse busyResponse() {
+  StringResponse response =
+      statusResponse(http::status::service_unavailable, "The file is being rewritten; try again in a moment.");
+  response.set(http::field::retry_after, "1");
+  return response;
+}
+
 StringResponse methodNotAllowed(std::string_view allowed) {
   StringResponse response = statusResponse(http::status::method_not_allowed);
   response.set(http::field::allow, allowed);

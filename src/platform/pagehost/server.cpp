@@ -138,8 +138,14 @@ void Server::setScriptTimeout(double seconds) {
   scriptTimeout_ = timeout;
 }
 
+FileRoot Server::fileRoot() const {
+  if (!site_.confined) return {};
+  return {site_.documentRoot, site_.followLinks};
+}
+
 ObjectRef Server::createPageObject(std::string_view progId) {
   ObjectRef object = createObject(progId);
+  confineToRoot(object, fileRoot());
   // Recorded before binding, so that endPage also unbinds an object whose OnStartPage failed half-way.
   pageObjects_.push_back(object);
   if (object->members().find("OnStartPage") != nullptr) {
@@ -163,6 +169,15 @@ void Server::endPage() {
     }
   }
   if (firstFailure) std::rethrow_exception(firstFailure);
+}
+
+FileRoot fileRootOf(const ObjectRef& server) {
+  const auto* native = dynamic_cast<const Server*>(server.get());
+  return native != nullptr ? native->fileRoot() : FileRoot{};
+}
+
+void confineToRoot(const ObjectRef& object, const FileRoot& root) {
+  if (auto* confinable = dynamic_cast<RootConfinable*>(object.get())) confinable->confineTo(root);
 }
 
 }  // namespace tavrin::platform

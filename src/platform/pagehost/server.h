@@ -12,12 +12,15 @@
 
 #include "platform/automation/error.h"
 #include "platform/automation/object.h"
+#include "platform/files/confined_file.h"
 
 namespace tavrin::platform {
 
 struct SiteLocation {
   std::string documentRoot;     // absolute physical folder of the site
   std::string pageVirtualPath;  // e.g. "/default.asp"; its folder anchors relative paths
+  bool confined = false;        // the page's files must lie inside the document root
+  bool followLinks = false;     // and links inside it are followed
 };
 
 // An error of the page, where it happened, for Server.GetLastError.
@@ -53,6 +56,8 @@ class Server final : public Object {
   void noteError(PageError error) { lastError_ = std::move(error); }
   const std::optional<PageError>& lastError() const { return lastError_; }
 
+  // What confines the files the page's objects open; no folder when nothing does.
+  FileRoot fileRoot() const;
   ObjectRef createPageObject(std::string_view progId);
   // Calls OnEndPage on every object created through this server, in creation order.
   void endPage();
@@ -67,5 +72,11 @@ class Server final : public Object {
   std::weak_ptr<Object> context_;
   std::vector<ObjectRef> pageObjects_;
 };
+
+// The file root of a page's server object; for any other object, none.
+FileRoot fileRootOf(const ObjectRef& server);
+
+// Makes the XML documents and file-system objects open their files inside `root`; other objects are left alone.
+void confineToRoot(const ObjectRef& object, const FileRoot& root);
 
 }  // namespace tavrin::platform

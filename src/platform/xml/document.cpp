@@ -72,7 +72,7 @@ bool XmlDocument::load(std::string_view physicalPath) {
   tree_ = std::make_shared<xml::Tree>();
   if (physicalPath.empty()) return false;
   const std::string path = nativePhysicalPath(physicalPath);
-  const xml::ParseResult result = xml::loadFile(*tree_, path);
+  const xml::ParseResult result = xml::loadFile(*tree_, path, root_);
   if (!result) addPageDetail(describeFailure(result, "The file \"" + path + "\""));
   return static_cast<bool>(result);
 }

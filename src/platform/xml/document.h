@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "platform/automation/object.h"
+#include "platform/files/confined_file.h"
 #include "platform/xml/node.h"
 #include "platform/xml/tree.h"
 
 namespace tavrin::platform {
 
-class XmlDocument final : public Object, public std::enable_shared_from_this<XmlDocument> {
+class XmlDocument final : public Object, public RootConfinable, public std::enable_shared_from_this<XmlDocument> {
  public:
   // A new, empty document.
   XmlDocument();
@@ -19,6 +20,8 @@ class XmlDocument final : public Object, public std::enable_shared_from_this<Xml
   explicit XmlDocument(std::shared_ptr<xml::Tree> tree);
 
   const DispatchTable& members() const override;
+  // Load then opens only files inside `root`.
+  void confineTo(FileRoot root) override { root_ = std::move(root); }
 
   xml::Tree& tree() { return *tree_; }
   const xml::Tree& tree() const { return *tree_; }
@@ -34,6 +37,7 @@ class XmlDocument final : public Object, public std::enable_shared_from_this<Xml
 
  private:
   std::shared_ptr<xml::Tree> tree_;
+  FileRoot root_;
 };
 
 // The program identifier the document class is registered under.

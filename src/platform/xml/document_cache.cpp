@@ -1,7 +1,9 @@
 #include "platform/xml/document_cache.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -9,8 +11,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/automation/page_abort.h"
 #include "platform/files/file_identity.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/whole_file.h"
 
 namespace tavrin::platform::xml {
 namespace {
@@ -82,16 +86,34 @@ DocumentCache& cache() {
 
 }  // namespace
 
-ParseResult loadFile(Tree& tree, const std::string& path) {
-  const RegularFile file = openRegularFile(path);
-  struct stat status {};
-  if (file.error || ::fstat(file.descriptor.get(), &status) != 0) return parseFile(tree, path);
-  const FileIdentity identity = identityOf(status);
-  if (const std::shared_ptr<const Tree> cached = cache().find(identity)) {
-    tree = *cached;
-    return {};
+ParseResult loadFile(Tree& tree, const std::string& path, const FileRoot& root) {
+  const RegularFile file = openRegularFileInRoot(root, path);
+  if (file.error) {
+    tree.clear();
+    return {.description = "The file \"" + path + "\" cannot be opened: " + file.error.message()};
   }
-  ParseResult result = parseFile(tree, file.descriptor.get(), static_cast<std::uintmax_t>(status.st_size), path);
+  struct stat status {};
+  FileIdentity identity;
+  ParseResult result;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == kWholeFileAttempts) {
+      tree.clear();
+      throw PageAbort(PageAbort::Reason::FileChanging, "the file \"" + path + "\" kept changing while it was read");
+    }
+    if (attempt > 0) pauseBeforeRereading(attempt);
+    if (::fstat(file.descriptor.get(), &status) != 0 || ::lseek(file.descriptor.get(), 0, SEEK_SET) != 0) {
+      tree.clear();
+      return {.description = "The file \"" + path + "\" cannot be read: " + std::generic_category().message(errno)};
+    }
+    identity = identityOf(status);
+    if (const std::shared_ptr<const Tree> cached = cache().find(identity)) {
+      tree = *cached;
+      return {};
+    }
+    result = parseFile(tree, file.descriptor.get(), static_cast<std::uintmax_t>(status.st_size), path);
+    // Parsed from one version only when the file is the same after the parse as before it.
+    if (heldStill(file.descriptor.get(), identity)) break;
+  }
   if (result && isSettled(identity) && cache().admits(tree.memoryBytes())) {
     try {
       cache().add(identity, std::make_shared<const Tree>(tree));

@@ -22,7 +22,7 @@ struct ServedPage {
 };
 
 ServedPage serveWithHead(std::string_view text, platform::RequestData request = {},
-                         const PageLocation& location = {"/srv/site", "/shop/cart.asp", ""}) {
+                         const PageLocation& location = {"/srv/site", "/shop/cart.asp", "", {}}) {
   platform::StringSink sink;
   const platform::Page page =
       platform::makePageForRequest(sink, {location.documentRoot, location.virtualPath}, std::move(request));
@@ -252,7 +252,7 @@ TEST(PageHostObjects, TextStreamsStayInsideTheSiteRoot) {
   const std::string root = (folder.path() / "site").string();
   folder.write("site/notes.txt", "first\r\nsecond\r\n");
   folder.write("secret.txt", "secret");
-  const PageLocation location{root, "/default.asp", ""};
+  const PageLocation location{root, "/default.asp", "", {}};
   const auto serve = [&](const std::string& page) { return servePageText(page, location); };
 
   const PageOutcome copied = serve(

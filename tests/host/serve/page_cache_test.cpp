@@ -23,7 +23,7 @@ TEST(PageCache, APageChangedJustNowIsParsedAtEveryRequest) {
   const test_support::ScratchFolder folder;
   const std::string path = folder.write("page.asp", "one");
   PageCache cache;
-  const PageLocation location{folder.path().string(), "/page.asp", path};
+  const PageLocation location{folder.path().string(), "/page.asp", path, {folder.path().string()}};
   EXPECT_EQ(firstText(*cache.page(location)), "one");
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);

@@ -50,12 +50,12 @@ TEST_F(HostileServe, NoTargetReachesOutsideTheSite) {
       {"http://localhost/../secret.txt", 400},
       {"/leak.txt", 404},
       {"/up/secret.txt", 404},
-      {"/up/site/index.html", 200},  // the link leads back inside
+      {"/up/site/index.html", 404},  // links are followed only with --follow-symlinks
       {"/%252e%252e/secret.txt", 404},
       {"//secret.txt", 404},
       {"/./index.html", 200},
       {"/sub/../index.html", 200},
-      {"/alias.html", 200},
+      {"/alias.html", 404},
       {"http://localhost/index.html", 200},
   };
   for (const auto& c : cases) {

@@ -145,7 +145,9 @@ TEST_F(PageServe, PagesReadTheRequestAndShapeTheResponse) {
   const auto begin = std::chrono::steady_clock::now();
   const Answer spin = server->get("/spin.asp");
   EXPECT_EQ(spin.result_int(), 500u);
-  EXPECT_NE(spin.body().find("the page ran longer than the host allows"), std::string::npos) << spin.body();
+  EXPECT_NE(spin.body().find("the page ran longer than its limit of 1 s, which serve --script-timeout sets"),
+            std::string::npos)
+      << spin.body();
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
   EXPECT_EQ(server->get("/fields.asp?q=still").body(), "still||");
 }
