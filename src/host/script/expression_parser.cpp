@@ -101,8 +101,10 @@ struct Unsupported {
   std::string_view construct;
 };
 constexpr Unsupported kUnsupportedNames[] = {
-    {"eval", "Eval"},       {"execute", "Execute"},         {"executeglobal", "ExecuteGlobal"},
-    {"session", "Session"}, {"application", "Application"}, {"new", "Class"},
+    {"eval", "Eval"},
+    {"execute", "Execute"},
+    {"executeglobal", "ExecuteGlobal"},
+    {"new", "Class"},
 };
 
 }  // namespace

@@ -31,7 +31,8 @@ struct PageRunOptions {
 // Runs one page once; the program may be shared by interpreters on other threads.
 class PageInterpreter {
  public:
-  // `Response`, `Request`, `Server`, `ScriptingContext` and `Err` are variables from the start.
+  // `Response`, `Request`, `Server`, `ScriptingContext`, `Session`, `Application` and `Err` are
+  // variables from the start.
   PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options = {});
 
   // Runs the page; the first error that no On Error Resume Next traps stops it and is returned.

@@ -1,5 +1,7 @@
 #include "platform/pagehost/page.h"
 
+#include "platform/pagehost/random_id.h"
+
 namespace tavrin::platform {
 
 Page makePage(OutputSink& sink, SiteLocation site, std::map<std::string, std::string> serverVariables) {
@@ -17,6 +19,11 @@ Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request
   // The server only observes the context: the context owns the server.
   page.server->setContext(page.context);
   page.diagnostics = std::make_shared<PageDiagnostics>();
+  auto session = std::make_shared<SessionState>();
+  session->id = randomId128();
+  page.session = std::make_shared<SessionObject>(std::move(session));
+  page.application =
+      std::make_shared<ApplicationObject>(std::make_shared<MemoryApplicationState>(), kDefaultLockWait);
   return page;
 }
 

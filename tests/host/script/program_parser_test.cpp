@@ -246,8 +246,6 @@ TEST(PageParser, NamesTheConstructsThisHostDoesNotRun) {
       {"class", "text\r\n<% Class Menu\r\nEnd Class %>", "line 2: not supported by this page host: Class"},
       {"object creation", "<% Set x = New Thing %>", "line 1: not supported by this page host: Class"},
       {"code run from text", "<%\r\nExecute code %>", "line 2: not supported by this page host: Execute"},
-      {"session state", "<% If Session(\"lang\") = \"\" Then x = 1 %>",
-       "line 1: not supported by this page host: Session"},
   };
   for (const Case& c : cases) EXPECT_EQ(describePage(c.page), c.expected) << c.label;
 }
