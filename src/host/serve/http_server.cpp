@@ -17,6 +17,8 @@
 #include "host/serve/io_pool.h"
 #include "host/serve/listener.h"
 #include "host/serve/log_stream.h"
+#include "host/serve/memory_state_store.h"
+#include "host/serve/page_state.h"
 #include "host/serve/server_context.h"
 #include "host/serve/site_router.h"
 
@@ -78,6 +80,24 @@ void drainThenStop(IoPool& io, ServerContext& context, std::shared_ptr<net::stea
       [&io, &context, timer, giveUpAt](boost::system::error_code) { drainThenStop(io, context, timer, giveUpAt); });
 }
 
+// The sessions' store, global.asa read, and Application_OnStart run before the first request.
+std::shared_ptr<SiteState> openSiteState(const ServeOptions& options, const fs::path& root,
+                                         Clock::duration scriptTimeout, LogStream& errors) {
+  std::unique_ptr<StateStore> store;
+  if (options.sessionStore == "memory") {
+    store = std::make_unique<MemoryStateStore>(options.maxSessions,
+                                               [&errors](const std::string& note) {
+                                                 errors.write("tavrin-popup serve: " + note + "\n");
+                                               });
+  } else {
+    throw UsageError("--session-store takes memory or redis://HOST:PORT/DB, not '" + options.sessionStore + "'");
+  }
+  auto state = std::make_shared<SiteState>(StateSettings{root, options.sessionTimeout, options.maxOutput, scriptTimeout},
+                                           std::move(store), GlobalAsa::load(root), errors);
+  state->start();
+  return state;
+}
+
 }  // namespace
 
 int runServer(const ServeOptions& options) {
@@ -101,7 +121,10 @@ int runServer(const ServeOptions& options) {
   site.userAgent = presentedUserAgent(options.userAgent);
   site.trustedProxy = options.trustedProxy;
   site.pages = {root, options.maxOutput,
-                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.scriptTimeout))};
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.scriptTimeout)),
+                nullptr};
+  const std::shared_ptr<SiteState> state = openSiteState(options, root, site.pages.scriptTimeout, errors);
+  site.pages.state = state;
   SiteRouter router(std::move(site), errors);
   Limits limits;
   limits.maxBody = options.maxBody;
@@ -124,6 +147,7 @@ int runServer(const ServeOptions& options) {
   listener->start();
 
   io.run();
+  state->stop();
   return 0;
 }
 

@@ -73,6 +73,16 @@ void applyHead(const platform::ResponseHead& head, StringResponse& response) {
   }
 }
 
+// The answer when the state store cannot be used: nothing of the page goes out, so nothing is lost unseen.
+StringResponse stateUnavailableResponse() {
+  StringResponse response{http::status::service_unavailable, 11};
+  response.set(http::field::content_type, "text/html; charset=utf-8");
+  response.set(http::field::retry_after, "1");
+  response.body() = "<p>The site cannot keep its sessions just now; please try again.</p>\r\n";
+  response.prepare_payload();
+  return response;
+}
+
 }  // namespace
 
 StringResponse PageHandler::respond(const std::filesystem::path& file, const std::string& virtualPath,
@@ -86,16 +96,26 @@ StringResponse PageHandler::respond(const std::filesystem::path& file, const std
   try {
     const PageLocation location{settings_.root.string(), virtualPath, file.string()};
     const std::shared_ptr<const ParsedPage> parsed = cache_.page(location);
-    const platform::Page page =
+    const SessionRequest sessionRequest = sessionRequestOf(request);
+    platform::Page page =
         platform::makePageForRequest(limited, {settings_.root.string(), virtualPath}, std::move(request));
+    const PageRunOptions options{std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout};
+    std::optional<PageState> state;
+    if (settings_.state) state.emplace(*settings_.state, page, sessionRequest, *options.deadline);
     try {
-      failure =
-          runPage(parsed->result, page, {std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout});
+      if (state) failure = state->startSession(page, options);
+      if (!failure) failure = runPage(parsed->result, page, options);
     } catch (const platform::PageAbort& abort) {
       failure = hostFailure(abort.what(), virtualPath);
     }
+    const std::optional<std::string> sessionCookie = state ? state->finish() : std::nullopt;
     diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", failure.has_value(), &serveHint);
     if (!failure) applyHead(page.response->head(), response);
+    if (sessionCookie) response.insert(http::field::set_cookie, *sessionCookie);
+  } catch (const StateUnavailable& unavailable) {
+    errors_.write("tavrin-popup serve: " + requestLine + " (" + file.string() +
+                  "): sessions cannot be kept: " + unavailable.what() + "\n");
+    return stateUnavailableResponse();
   } catch (const std::exception& error) {
     // A page that cannot be read or exhausts memory is that page's failure; the worker goes on.
     failure = hostFailure(error.what(), virtualPath);

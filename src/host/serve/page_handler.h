@@ -9,6 +9,7 @@
 
 #include "host/serve/log_stream.h"
 #include "host/serve/page_cache.h"
+#include "host/serve/page_state.h"
 #include "host/serve/site_response.h"
 #include "platform/pagehost/page.h"
 
@@ -18,6 +19,7 @@ struct PageSettings {
   std::filesystem::path root;  // absolute and normal
   std::uint64_t maxOutput = 0;
   std::chrono::steady_clock::duration scriptTimeout{};
+  std::shared_ptr<SiteState> state;  // sessions and the application; none: each page has its own
 };
 
 class PageHandler {

@@ -22,6 +22,9 @@ struct ServeOptions {
   double scriptTimeout = 90;  // seconds
   std::optional<std::string> trustedProxy;
   std::string componentLibrary;  // empty: the library installed beside the host
+  std::int32_t sessionTimeout = 20;  // minutes
+  std::size_t maxSessions = 10000;   // kept in memory at once
+  std::string sessionStore = "memory";  // or redis://HOST:PORT/DB
 };
 
 }  // namespace tavrin::host::serve

@@ -18,6 +18,11 @@ bool isPage(const std::string& path) {
   return path.size() >= 4 && platform::equalsIgnoringCase(std::string_view(path).substr(path.size() - 4), ".asp");
 }
 
+// global.asa, or any other .asa file: the site's server code, never sent to anyone.
+bool isSiteDeclarations(const std::string& path) {
+  return path.size() >= 4 && platform::equalsIgnoringCase(std::string_view(path).substr(path.size() - 4), ".asa");
+}
+
 enum class Kind { Missing, File, Folder };
 
 Kind kindOf(const std::optional<fs::path>& resolved) {
@@ -80,6 +85,7 @@ SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInf
 SiteResponse SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInfo& connection,
                                        const RequestTarget& target, const fs::path& file,
                                        const std::string& virtualPath) {
+  if (isSiteDeclarations(virtualPath)) return statusResponse(http::status::not_found);
   if (!isPage(virtualPath)) {
     if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
     return serveStaticFile(request, file);
