@@ -14,14 +14,15 @@ constexpr std::string_view kEventNames[] = {"Application_OnStart", "Session_OnSt
                                             "Application_OnEnd"};
 
 std::size_t findIgnoringCase(std::string_view text, std::string_view what, std::size_t from) {
-  const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
-                                 what.begin(), what.end(),
-                                 [](char a, char b) { return platform::lowerAscii(a) == platform::lowerAscii(b); });
+  const auto found =
+      std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(), what.begin(),
+                  what.end(), [](char a, char b) { return platform::lowerAscii(a) == platform::lowerAscii(b); });
   return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
 }
 
 std::size_t lineAt(std::string_view text, std::size_t position) {
-  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+  return 1 +
+         static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
 }
 
 [[noreturn]] void refuse(std::string_view text, std::size_t position, const std::string& reason) {
@@ -32,7 +33,8 @@ std::size_t lineAt(std::string_view text, std::size_t position) {
 std::string attribute(std::string_view tag, std::string_view name) {
   std::size_t at = 0;
   while ((at = findIgnoringCase(tag, name, at)) != std::string_view::npos) {
-    const bool starts = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r');
+    const bool starts =
+        at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r');
     std::size_t next = at + name.size();
     while (next < tag.size() && tag[next] == ' ') ++next;
     if (!starts || next >= tag.size() || tag[next] != '=') {

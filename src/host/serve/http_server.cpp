@@ -19,6 +19,7 @@
 #include "host/serve/log_stream.h"
 #include "host/serve/memory_state_store.h"
 #include "host/serve/page_state.h"
+#include "host/serve/redis_state_store.h"
 #include "host/serve/server_context.h"
 #include "host/serve/site_router.h"
 
@@ -85,15 +86,22 @@ std::shared_ptr<SiteState> openSiteState(const ServeOptions& options, const fs::
                                          Clock::duration scriptTimeout, LogStream& errors) {
   std::unique_ptr<StateStore> store;
   if (options.sessionStore == "memory") {
-    store = std::make_unique<MemoryStateStore>(options.maxSessions,
-                                               [&errors](const std::string& note) {
-                                                 errors.write("tavrin-popup serve: " + note + "\n");
-                                               });
+    store = std::make_unique<MemoryStateStore>(options.maxSessions, [&errors](const std::string& note) {
+      errors.write("tavrin-popup serve: " + note + "\n");
+    });
   } else {
-    throw UsageError("--session-store takes memory or redis://HOST:PORT/DB, not '" + options.sessionStore + "'");
+    const RedisAddress address = parseRedisAddress(options.sessionStore);
+    // A lease outlasts any page, so that only a server that died leaves one to run out.
+    const auto lease = std::chrono::duration_cast<std::chrono::milliseconds>(scriptTimeout) + std::chrono::seconds(10);
+    try {
+      store = std::make_unique<RedisStateStore>(address, lease);
+    } catch (const StateUnavailable& unavailable) {
+      throw HostError(std::string("cannot use the session store ") + unavailable.what());
+    }
   }
-  auto state = std::make_shared<SiteState>(StateSettings{root, options.sessionTimeout, options.maxOutput, scriptTimeout},
-                                           std::move(store), GlobalAsa::load(root), errors);
+  auto state =
+      std::make_shared<SiteState>(StateSettings{root, options.sessionTimeout, options.maxOutput, scriptTimeout},
+                                  std::move(store), GlobalAsa::load(root), errors);
   state->start();
   return state;
 }

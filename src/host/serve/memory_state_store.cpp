@@ -45,8 +45,8 @@ void MemoryStateStore::makeRoom() {
     end(entry);
     ++evicted_;
     if (std::has_single_bit(evicted_)) {
-      note_("session store full (--max-sessions " + std::to_string(maxSessions_) + "): " +
-            std::to_string(evicted_) + " idle session" + (evicted_ == 1 ? "" : "s") + " ended early so far");
+      note_("session store full (--max-sessions " + std::to_string(maxSessions_) + "): " + std::to_string(evicted_) +
+            " idle session" + (evicted_ == 1 ? "" : "s") + " ended early so far");
     }
   }
 }

@@ -108,6 +108,9 @@ StringResponse PageHandler::respond(const std::filesystem::path& file, const std
     } catch (const platform::PageAbort& abort) {
       failure = hostFailure(abort.what(), virtualPath);
     }
+    if (failure && failure->error.number() == platform::errnum::kStateUnavailable) {
+      throw StateUnavailable(failure->report());
+    }
     const std::optional<std::string> sessionCookie = state ? state->finish() : std::nullopt;
     diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", failure.has_value(), &serveHint);
     if (!failure) applyHead(page.response->head(), response);

@@ -18,10 +18,10 @@
 namespace tavrin::host::serve {
 
 struct StateSettings {
-  std::filesystem::path root;  // where global.asa's events run, as /global.asa
+  std::filesystem::path root;                                      // where global.asa's events run, as /global.asa
   std::int32_t sessionTimeout = platform::kDefaultSessionTimeout;  // minutes, for new sessions
-  std::uint64_t maxOutput = 0;                                   // of each event
-  std::chrono::steady_clock::duration scriptTimeout{};           // of each event, and of a wait for a lock
+  std::uint64_t maxOutput = 0;                                     // of each event
+  std::chrono::steady_clock::duration scriptTimeout{};             // of each event, and of a wait for a lock
 };
 
 // The store and the events, for the life of the server; safe from any thread.

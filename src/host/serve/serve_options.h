@@ -21,9 +21,9 @@ struct ServeOptions {
   std::uint64_t maxOutput = 64 * 1024 * 1024;
   double scriptTimeout = 90;  // seconds
   std::optional<std::string> trustedProxy;
-  std::string componentLibrary;  // empty: the library installed beside the host
-  std::int32_t sessionTimeout = 20;  // minutes
-  std::size_t maxSessions = 10000;   // kept in memory at once
+  std::string componentLibrary;         // empty: the library installed beside the host
+  std::int32_t sessionTimeout = 20;     // minutes
+  std::size_t maxSessions = 10000;      // kept in memory at once
   std::string sessionStore = "memory";  // or redis://HOST:PORT/DB
 };
 

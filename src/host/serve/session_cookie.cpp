@@ -6,7 +6,9 @@
 namespace tavrin::host::serve {
 namespace {
 
-std::string attributes(bool https) { return std::string("; Path=/; HttpOnly; SameSite=Lax") + (https ? "; Secure" : ""); }
+std::string attributes(bool https) {
+  return std::string("; Path=/; HttpOnly; SameSite=Lax") + (https ? "; Secure" : "");
+}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -61,8 +61,7 @@ class StateStore {
   const std::shared_ptr<platform::ApplicationState>& application() const { return application_; }
 
  protected:
-  explicit StateStore(std::shared_ptr<platform::ApplicationState> application)
-      : application_(std::move(application)) {}
+  explicit StateStore(std::shared_ptr<platform::ApplicationState> application) : application_(std::move(application)) {}
 
  private:
   std::shared_ptr<platform::ApplicationState> application_;

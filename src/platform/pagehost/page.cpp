@@ -22,8 +22,7 @@ Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request
   auto session = std::make_shared<SessionState>();
   session->id = randomId128();
   page.session = std::make_shared<SessionObject>(std::move(session));
-  page.application =
-      std::make_shared<ApplicationObject>(std::make_shared<MemoryApplicationState>(), kDefaultLockWait);
+  page.application = std::make_shared<ApplicationObject>(std::make_shared<MemoryApplicationState>(), kDefaultLockWait);
   return page;
 }
 

@@ -20,9 +20,9 @@ Value fact(MemberKind kind, Args args, std::string_view name, std::int32_t value
   }
   expectArgCount(args, 1, 1);
   if (toInt32(args[0]) != value) {
-    throw AutomationError(errsource::kPageHost, errnum::kNotSupported,
-                          "Session." + std::string(name) + " is " + std::to_string(value) +
-                              " on this page host and cannot be changed");
+    throw AutomationError(
+        errsource::kPageHost, errnum::kNotSupported,
+        "Session." + std::string(name) + " is " + std::to_string(value) + " on this page host and cannot be changed");
   }
   return Value();
 }

@@ -59,8 +59,8 @@ void StateValues::set(std::string_view name, Value value) {
   const std::size_t added = storedSize(value) + name.size();
   if (bytes_ - old + added > maxBytes_) {
     throw AutomationError(errsource::kPageHost, errnum::kOutOfMemory,
-                          std::string(owner_) + " holds at most " + std::to_string(maxBytes_ / 1024) +
-                              " KiB; '" + std::string(name) + "' would take it past that");
+                          std::string(owner_) + " holds at most " + std::to_string(maxBytes_ / 1024) + " KiB; '" +
+                              std::string(name) + "' would take it past that");
   }
   bytes_ = bytes_ - old + added;
   if (slot < entries_.size()) {

@@ -41,8 +41,9 @@ TEST(SessionObject, KeepsTheLanguagesValuesAndRefusesObjects) {
        "<% Session(\"n\") = 2.5 : Session(\"d\") = Now : Session(\"t\") = True %>"
        "<%= Session(\"n\") * 2 & \"|\" & Year(Session(\"d\")) & \"|\" & Session(\"t\") %>",
        "5|2026|True"},
-      {"Null and Empty", "<% Session(\"n\") = Null : Session(\"e\") = Empty %><%= IsNull(Session(\"n\")) & "
-                         "Session.Contents.Count %>",
+      {"Null and Empty",
+       "<% Session(\"n\") = Null : Session(\"e\") = Empty %><%= IsNull(Session(\"n\")) & "
+       "Session.Contents.Count %>",
        "True2"},
       {"an array is kept as a copy",
        "<% a = Array(1, 2) : Session(\"a\") = a : a(0) = 9 : b = Session(\"a\") %><%= b(0) & UBound(b) %>", "11"},
@@ -79,8 +80,8 @@ TEST(ApplicationObject, KeepsValuesAsSessionDoesAndLocks) {
        "<% Application.Lock\nApplication(\"hits\") = Application(\"hits\") + 1\nApplication(\"hits\") = "
        "Application(\"hits\") + 1\nApplication.Unlock %><%= Application(\"HITS\") %>",
        "2"},
-      {"Contents", "<% Application.Contents(\"a\") = \"x\" %><%= Application.Contents.Count & Application.Contents(1) %>",
-       "1x"},
+      {"Contents",
+       "<% Application.Contents(\"a\") = \"x\" %><%= Application.Contents.Count & Application.Contents(1) %>", "1x"},
       {"Unlock without Lock", "<% Application.Unlock %>ok", "ok"},
       {"an object", "<% Set Application(\"d\") = CreateObject(\"Scripting.Dictionary\") %>",
        "error 800a000d Application cannot keep an object ('d')"},

@@ -88,7 +88,8 @@ TEST_F(StateServe, PagesOfOneSessionRunInTurnAndSeeEachOthersWrites) {
   std::vector<std::string> bodies(kPages);
   std::vector<std::thread> visitors;
   for (int i = 0; i < kPages; ++i) {
-    visitors.emplace_back([&, i] { bodies[static_cast<std::size_t>(i)] = server->get("/slow.asp", cookieHeader(id)).body(); });
+    visitors.emplace_back(
+        [&, i] { bodies[static_cast<std::size_t>(i)] = server->get("/slow.asp", cookieHeader(id)).body(); });
   }
   for (std::thread& visitor : visitors) visitor.join();
   EXPECT_EQ(std::set<std::string>(bodies.begin(), bodies.end()), (std::set<std::string>{"2", "3", "4", "5"}));

@@ -90,9 +90,9 @@ TEST(MemoryStateStore, PastItsBoundTheSessionIdleLongestEndsAndIsCounted) {
   ASSERT_EQ(ended.size(), 2u);
   EXPECT_EQ(ended[0].id, "b");
   EXPECT_EQ(ended[1].id, "d");
-  EXPECT_EQ(test.notes, (std::vector<std::string>{
-                            "session store full (--max-sessions 3): 1 idle session ended early so far",
-                            "session store full (--max-sessions 3): 2 idle sessions ended early so far"}));
+  EXPECT_EQ(test.notes,
+            (std::vector<std::string>{"session store full (--max-sessions 3): 1 idle session ended early so far",
+                                      "session store full (--max-sessions 3): 2 idle sessions ended early so far"}));
 }
 
 TEST(SessionCookie, OnlyAnIdentifierOfTheServersOwnFormIsRead) {
