@@ -101,6 +101,7 @@ void MemoryStateStore::remove(const std::string& id) {
 
 std::vector<EndedSession> MemoryStateStore::takeEnded() {
   const std::lock_guard guard(mutex_);
+  sweepIfDue(now_());
   return std::exchange(ended_, {});
 }
 
