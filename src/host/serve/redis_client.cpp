@@ -110,15 +110,25 @@ RedisReply RedisClient::run(std::initializer_list<std::string_view> arguments) {
       idle_.pop_back();
     }
   }
-  if (context == nullptr) context = connect();
+  const bool reused = context != nullptr;
+  if (!reused) context = connect();
   std::vector<const char*> pointers;
   std::vector<std::size_t> lengths;
   for (const std::string_view argument : arguments) {
     pointers.push_back(argument.data());
     lengths.push_back(argument.size());
   }
-  auto* reply = static_cast<redisReply*>(
-      redisCommandArgv(context, static_cast<int>(pointers.size()), pointers.data(), lengths.data()));
+  const auto send = [&] {
+    return static_cast<redisReply*>(
+        redisCommandArgv(context, static_cast<int>(pointers.size()), pointers.data(), lengths.data()));
+  };
+  redisReply* reply = send();
+  if (reply == nullptr && reused) {
+    // A kept connection may have gone stale (a Redis restarted since): one more try on a new one.
+    redisFree(context);
+    context = connect();
+    reply = send();
+  }
   if (reply == nullptr) {
     const std::string reason = context->err != 0 ? context->errstr : "the connection failed";
     redisFree(context);

@@ -94,6 +94,18 @@ TEST_F(RedisServe, AStoreOutOfReachAnswers503WithTheReasonLoggedThenRecovers) {
   EXPECT_FALSE(cookieOf(again).empty()) << "the store lost the session with its memory: a new one begins";
 }
 
+TEST_F(RedisServe, ARedisRestartedBetweenTwoPagesCostsNoFailure) {
+  RedisProcess redis;
+  fs::create_directories(folder / "a");
+  ServeProcess a(folder / "a", {site.string(), "--port", "0", "--session-store", redis.url()});
+  EXPECT_EQ(a.get("/hits.asp").body(), "1");
+  redis.stop();
+  redis.start();
+  const Answer answer = a.get("/hits.asp");
+  EXPECT_EQ(answer.result_int(), 200u) << a.err();
+  EXPECT_EQ(answer.body(), "1");
+}
+
 TEST_F(RedisServe, AStoreThatCannotBeReachedAtTheStartStopsTheServer) {
   const std::string url = "redis://127.0.0.1:" + std::to_string(freePort()) + "/0";
   ServeProcess a(folder, {site.string(), "--port", "0", "--session-store", url});
