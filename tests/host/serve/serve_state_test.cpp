@@ -78,6 +78,18 @@ TEST_F(StateServe, TheCookieIsSecureWhenTheVisitorCameOverHttps) {
   EXPECT_TRUE(std::string(forged[http::field::set_cookie]).ends_with("; SameSite=Lax"));
 }
 
+TEST_F(StateServe, NewSessionsTakeTheServersTimeoutAndKeepTheOneAPageSets) {
+  writeFile(site / "timeout.asp",
+            "<% If Request(\"set\") <> \"\" Then Session.Timeout = Request(\"set\")\n%>"
+            "<%= Session.Timeout %>");
+  start({"--session-timeout", "7"});
+  const Answer first = server->get("/timeout.asp");
+  EXPECT_EQ(first.body(), "7");
+  const std::string cookie = cookieHeader(cookieId(first));
+  EXPECT_EQ(server->get("/timeout.asp?set=90", cookie).body(), "90");
+  EXPECT_EQ(server->get("/timeout.asp", cookie).body(), "90");
+}
+
 TEST_F(StateServe, PagesOfOneSessionRunInTurnAndSeeEachOthersWrites) {
   writeFile(site / "slow.asp",
             "<% n = Session(\"n\")\nFor i = 1 To 100000 : Next\nSession(\"n\") = n + 1 %><%= Session(\"n\") %>");
