@@ -2,17 +2,34 @@
 # Starts two `tavrin-popup serve` processes on the example site and nginx in
 # front of them (deploy/nginx.conf) on free ports, then checks that requests
 # reach both servers and that the menu page comes through nginx byte for byte
-# as a server sends it. Needs a built host (build/dev) and nginx.
+# as a server sends it. The servers share their sessions through a Redis of
+# the script's own: a login on one is seen on the other, and a Redis stopped
+# gives 503 with the reason in the log, then service again once it is back.
+# Needs a built host (build/dev), nginx and redis-server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 host=build/dev/src/tavrin-popup
 source scripts/scratch_processes.sh
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# The example site, with two pages that keep a login in the session.
+cp -r examples/site "$work/site"
+printf '<%% Session("user") = Request("user") %%>in' >"$work/site/login.asp"
+printf '<%%= Session("user") %%>' >"$work/site/whoami.asp"
+redis_port="$(free_port)"
+start_redis() {
+  redis-server --port "$redis_port" --bind 127.0.0.1 --save '' --appendonly no --loglevel warning >/dev/null &
+  redis_pid=$!
+  pids+=("$redis_pid")
+  for _ in $(seq 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && break; sleep 0.05; done
+}
+start_redis
 
 # Starts a server (in this shell, so that cleanup can stop it).
 start_server() {
   local name="$1"
-  "$host" serve examples/site --port 0 --client-files / --trust-proxy 127.0.0.1 \
-    --access-log "$work/$name.log" >"$work/$name.out" 2>"$work/$name.err" &
+  "$host" serve "$work/site" --port 0 --client-files / --trust-proxy 127.0.0.1 \
+    --session-store "redis://127.0.0.1:$redis_port/0" --access-log "$work/$name.log" >"$work/$name.out" 2>"$work/$name.err" &
   pids+=("$!")
 }
 # A server's port, from the URL on its first line.
@@ -27,7 +44,7 @@ start_server a
 start_server b
 port_a="$(port_of a)"
 port_b="$(port_of b)"
-nginx_port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+nginx_port="$(free_port)"
 
 mkdir -p "$work/nginx"
 sed -e "s|@PREFIX@|$work/nginx|g" -e "s|@SERVE_PORT_A@|$port_a|g" -e "s|@SERVE_PORT_B@|$port_b|g" \
@@ -52,6 +69,27 @@ for name in a b; do
   echo "nginx-check: server $name answered $count requests"
   [ "$count" -gt 0 ] || failures=$((failures + 1))
 done
+
+# A login on server a, seen on server b and through nginx.
+cookie="$(curl -s -D - -o /dev/null "http://127.0.0.1:$port_a/login.asp?user=ann" | sed -n 's/^Set-Cookie: \([^;]*\).*/\1/p')"
+[ "$(curl -s -H "Cookie: $cookie" "http://127.0.0.1:$port_b/whoami.asp")" = ann ] ||
+  { echo "nginx-check: server b does not see the login made on server a"; failures=$((failures + 1)); }
+for i in $(seq 10); do
+  [ "$(curl -s -H "Cookie: $cookie" "http://127.0.0.1:$nginx_port/whoami.asp")" = ann ] ||
+    { echo "nginx-check: request $i through nginx lost the session"; failures=$((failures + 1)); }
+done
+# Redis stopped: 503 and the reason in a server's error log; started again: pages again.
+kill "$redis_pid"
+wait "$redis_pid" 2>/dev/null || true
+status="$(curl -s -o /dev/null -w '%{http_code}' -H "Cookie: $cookie" "http://127.0.0.1:$port_a/whoami.asp")"
+[ "$status" = 503 ] || { echo "nginx-check: with Redis stopped a session page answered $status, not 503"; failures=$((failures + 1)); }
+grep -q "sessions cannot be kept: redis://127.0.0.1:$redis_port/0" "$work/a.err" ||
+  { echo "nginx-check: server a logged no reason for its 503"; failures=$((failures + 1)); }
+start_redis
+status="$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port_a/login.asp?user=bob")"
+[ "$status" = 200 ] || { echo "nginx-check: with Redis back a session page answered $status"; failures=$((failures + 1)); }
+echo "nginx-check: the servers shared a session through Redis, answered 503 without it and recovered"
+
 if [ "$failures" -ne 0 ]; then
   cat "$work/nginx/error.log" "$work"/*.err >&2 || true
   echo "nginx-check: failed" >&2

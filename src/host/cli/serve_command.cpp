@@ -67,6 +67,19 @@ void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
                    "the site's page for a status, sent (or run, for a page) with that status; default: /404.html "
                    "and /500.html when the site has them; repeatable")
       ->type_name("CODE=VPATH");
+  command
+      ->add_option("--session-timeout", options->sessionTimeout,
+                   "minutes a session lasts without a request, until a page sets Session.Timeout (default: 20)")
+      ->type_name("MINUTES")
+      ->check(CLI::Range(1, 1440));
+  command->add_option("--max-sessions", options->maxSessions, "sessions kept in memory at once (default: 10000)")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  command
+      ->add_option("--session-store", options->sessionStore,
+                   "where sessions and the application's values live: memory (this process, the default) or "
+                   "redis://HOST:PORT/DB, shared by every server that names it")
+      ->type_name("memory|URL");
   addComponentLibraryOption(*command, options->componentLibrary);
   command->callback([options, &exitStatus] { exitStatus = serve::runServer(*options); });
 }

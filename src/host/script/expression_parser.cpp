@@ -88,8 +88,9 @@ struct Unsupported {
   std::string_view construct;
 };
 constexpr Unsupported kUnsupportedNames[] = {
-    {"eval", "Eval"},       {"execute", "Execute"},         {"executeglobal", "ExecuteGlobal"},
-    {"session", "Session"}, {"application", "Application"},
+    {"eval", "Eval"},
+    {"execute", "Execute"},
+    {"executeglobal", "ExecuteGlobal"},
 };
 
 }  // namespace

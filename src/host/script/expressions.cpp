@@ -232,7 +232,15 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
         return;
       }
       if (call.callee->kind == ExprKind::Name) {
-        Value& slot = assignableSlot(as<NameExpr>(*call.callee));
+        const auto& name = as<NameExpr>(*call.callee);
+        // `Session("x") = 1` assigns through the object: the constant that names it stays as it is.
+        if (Variable* variable = isOwnResult(name.name) ? nullptr : findVariable(name.name);
+            variable != nullptr && variable->constant && variable->slot().type() == ValueType::Object) {
+          arguments.push_back(std::move(value));
+          platform::invoke(variable->slot().object(), defaultMemberOf(variable->slot().object()), putKind, arguments);
+          return;
+        }
+        Value& slot = assignableSlot(name);
         if (slot.type() == ValueType::Array) {
           platform::ValueArray& array = platform::ownArray(slot);
           array.elements[array.offsetOf(subscripts(arguments))] = std::move(value);

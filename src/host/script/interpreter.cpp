@@ -47,6 +47,8 @@ PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Pag
   hostObject("request", page.request);
   hostObject("server", page.server);
   hostObject("scriptingcontext", page.context);
+  hostObject("session", page.session);
+  hostObject("application", page.application);
   hostObject("err", err_);
   classLink_ = std::make_shared<ClassRunnerLink>(ClassRunnerLink{this});
 }

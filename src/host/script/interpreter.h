@@ -35,7 +35,8 @@ struct PageRunOptions {
 // Runs one page once; the program may be shared by interpreters on other threads.
 class PageInterpreter final : private ClassRunner {
  public:
-  // `Response`, `Request`, `Server`, `ScriptingContext` and `Err` are variables from the start.
+  // `Response`, `Request`, `Server`, `ScriptingContext`, `Session`, `Application` and `Err` are
+  // variables from the start.
   PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options = {});
   // Instances of the page's classes that outlive the page are freed without Class_Terminate.
   ~PageInterpreter();

@@ -18,6 +18,9 @@
 #include "host/serve/io_pool.h"
 #include "host/serve/listener.h"
 #include "host/serve/log_stream.h"
+#include "host/serve/memory_state_store.h"
+#include "host/serve/page_state.h"
+#include "host/serve/redis_state_store.h"
 #include "host/serve/server_context.h"
 #include "host/serve/site_router.h"
 
@@ -98,6 +101,31 @@ void drainThenStop(IoPool& io, ServerContext& context, std::shared_ptr<net::stea
       [&io, &context, timer, giveUpAt](boost::system::error_code) { drainThenStop(io, context, timer, giveUpAt); });
 }
 
+// The sessions' store, global.asa read, and Application_OnStart run before the first request.
+std::shared_ptr<SiteState> openSiteState(const ServeOptions& options, const fs::path& root,
+                                         Clock::duration scriptTimeout, LogStream& errors) {
+  std::unique_ptr<StateStore> store;
+  if (options.sessionStore == "memory") {
+    store = std::make_unique<MemoryStateStore>(options.maxSessions, [&errors](const std::string& note) {
+      errors.write("tavrin-popup serve: " + note + "\n");
+    });
+  } else {
+    const RedisAddress address = parseRedisAddress(options.sessionStore);
+    // A lease outlasts any page, so that only a server that died leaves one to run out.
+    const auto lease = std::chrono::duration_cast<std::chrono::milliseconds>(scriptTimeout) + std::chrono::seconds(10);
+    try {
+      store = std::make_unique<RedisStateStore>(address, lease);
+    } catch (const StateUnavailable& unavailable) {
+      throw HostError(std::string("cannot use the session store ") + unavailable.what());
+    }
+  }
+  auto state =
+      std::make_shared<SiteState>(StateSettings{root, options.sessionTimeout, options.maxOutput, scriptTimeout},
+                                  std::move(store), GlobalAsa::load(root), errors);
+  state->start();
+  return state;
+}
+
 }  // namespace
 
 int runServer(const ServeOptions& options) {
@@ -123,7 +151,10 @@ int runServer(const ServeOptions& options) {
   site.publish = {options.deny, options.allowDotfiles};
   site.errors = errorSettings(options);
   site.pages = {root, options.followSymlinks, options.maxOutput,
-                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.scriptTimeout))};
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.scriptTimeout)),
+                nullptr};
+  const std::shared_ptr<SiteState> state = openSiteState(options, root, site.pages.scriptTimeout, errors);
+  site.pages.state = state;
   SiteRouter router(std::move(site), errors);
   Limits limits;
   limits.maxBody = options.maxBody;
@@ -146,6 +177,7 @@ int runServer(const ServeOptions& options) {
   listener->start();
 
   io.run();
+  state->stop();
   return 0;
 }
 

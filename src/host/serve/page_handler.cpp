@@ -77,6 +77,16 @@ void applyHead(const platform::ResponseHead& head, StringResponse& response) {
   }
 }
 
+// The answer when the state store cannot be used: nothing of the page goes out, so nothing is lost unseen.
+StringResponse stateUnavailableResponse() {
+  StringResponse response{http::status::service_unavailable, 11};
+  response.set(http::field::content_type, "text/html; charset=utf-8");
+  response.set(http::field::retry_after, "1");
+  response.body() = "<p>The site cannot keep its sessions just now; please try again.</p>\r\n";
+  response.prepare_payload();
+  return response;
+}
+
 }  // namespace
 
 PageLocation PageHandler::locationOf(const std::string& virtualPath) const {
@@ -103,18 +113,32 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
   const PageLocation location = locationOf(virtualPath);
   try {
     const std::shared_ptr<const ParsedPage> parsed = cache_.page(location);
-    const platform::Page page = platform::makePageForRequest(
+    const SessionRequest sessionRequest = sessionRequestOf(request);
+    platform::Page page = platform::makePageForRequest(
         limited, {location.documentRoot, virtualPath, true, settings_.followLinks}, std::move(request));
     page.server->limitScriptTime(settings_.scriptTimeout);
+    const PageRunOptions options{std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout};
+    std::optional<PageState> state;
+    if (settings_.state) state.emplace(*settings_.state, page, sessionRequest, *options.deadline);
     try {
-      failure = runPage(parsed->result, page);
+      if (state) failure = state->startSession(page, options);
+      if (!failure) failure = runPage(parsed->result, page, options);
     } catch (const platform::PageAbort& abort) {
       if (abort.reason() == platform::PageAbort::Reason::FileChanging) throw;
       failure = hostFailure(
           abort.reason() == platform::PageAbort::Reason::ScriptTimeout ? timeoutMessage() : abort.what(), virtualPath);
     }
+    if (failure && failure->error.number() == platform::errnum::kStateUnavailable) {
+      throw StateUnavailable(failure->report());
+    }
+    const std::optional<std::string> sessionCookie = state ? state->finish() : std::nullopt;
     diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", failure.has_value(), &serveHint);
     if (!failure) applyHead(page.response->head(), response);
+    if (sessionCookie) response.insert(http::field::set_cookie, *sessionCookie);
+  } catch (const StateUnavailable& unavailable) {
+    errors_.write("tavrin-popup serve: " + requestLine + " (" + location.physicalPath +
+                  "): sessions cannot be kept: " + unavailable.what() + "\n");
+    return {stateUnavailableResponse(), std::nullopt};
   } catch (const platform::PageAbort& abort) {
     // A file rewritten in place at every attempt to read it: no answer rather than half of one.
     errors_.write("tavrin-popup serve: " + requestLine + " (" + location.physicalPath + "): 503: " + abort.what() +

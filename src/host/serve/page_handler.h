@@ -10,6 +10,7 @@
 
 #include "host/serve/log_stream.h"
 #include "host/serve/page_cache.h"
+#include "host/serve/page_state.h"
 #include "host/serve/site_response.h"
 #include "platform/pagehost/page.h"
 
@@ -20,6 +21,7 @@ struct PageSettings {
   bool followLinks = false;    // links inside the root lead to what they name
   std::uint64_t maxOutput = 0;
   std::chrono::steady_clock::duration scriptTimeout{};
+  std::shared_ptr<SiteState> state;  // sessions and the application; none: each page has its own
 };
 
 struct PageAnswer {

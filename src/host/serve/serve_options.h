@@ -28,6 +28,9 @@ struct ServeOptions {
   bool followSymlinks = false;          // links that stay inside the site
   std::string errors;                   // "detailed", "generic"; empty: detailed for loopback clients only
   std::vector<std::string> errorPages;  // CODE=VPATH
+  std::int32_t sessionTimeout = 20;     // minutes
+  std::size_t maxSessions = 10000;      // kept in memory at once
+  std::string sessionStore = "memory";  // or redis://HOST:PORT/DB
 };
 
 }  // namespace tavrin::host::serve

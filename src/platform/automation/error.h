@@ -68,6 +68,8 @@ inline constexpr std::uint32_t kInvalidClassString = 0x800401F3;
 inline constexpr std::uint32_t kXmlInvalidName = 0x80042001;
 inline constexpr std::uint32_t kXmlSecondRoot = 0x80042002;
 inline constexpr std::uint32_t kXmlBadNode = 0x80042003;
+// The page host's Session and Application: a lock waited for too long, a store out of reach.
+inline constexpr std::uint32_t kStateUnavailable = 0x80043001;
 }  // namespace errnum
 
 // Source names of the platform's own errors; none names a product.

@@ -5,6 +5,7 @@
 #include "platform/automation/error.h"
 #include "platform/files/virtual_path.h"
 #include "platform/text/ascii_case.h"
+#include "platform/pagehost/random_id.h"
 
 namespace tavrin::platform {
 namespace {
@@ -63,6 +64,10 @@ Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request
   // The server only observes the context: the context owns the server.
   page.server->setContext(page.context);
   page.diagnostics = std::make_shared<PageDiagnostics>();
+  auto session = std::make_shared<SessionState>();
+  session->id = randomId128();
+  page.session = std::make_shared<SessionObject>(std::move(session));
+  page.application = std::make_shared<ApplicationObject>(std::make_shared<MemoryApplicationState>(), kDefaultLockWait);
   return page;
 }
 

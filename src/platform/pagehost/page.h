@@ -6,11 +6,13 @@
 #include <string>
 
 #include "platform/automation/page_diagnostics.h"
+#include "platform/pagehost/application_object.h"
 #include "platform/pagehost/output_sink.h"
 #include "platform/pagehost/request.h"
 #include "platform/pagehost/response.h"
 #include "platform/pagehost/scripting_context.h"
 #include "platform/pagehost/server.h"
+#include "platform/pagehost/session_object.h"
 
 namespace tavrin::platform {
 
@@ -23,7 +25,13 @@ struct Page {
   std::shared_ptr<Server> server;
   std::shared_ptr<ScriptingContext> context;
   std::shared_ptr<PageDiagnostics> diagnostics;
+  // A fresh session and an application of this page alone, unless the host gives the page its own.
+  std::shared_ptr<SessionObject> session;
+  std::shared_ptr<ApplicationObject> application;
 };
+
+// How long a page waits for another page's Application.Lock when its host sets no time.
+inline constexpr std::chrono::seconds kDefaultLockWait{90};
 
 Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request);
 // A GET request without a query, with these server variables.

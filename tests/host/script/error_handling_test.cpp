@@ -144,8 +144,6 @@ TEST(PageErrorHandling, RefusesWhatThisHostLeavesOut) {
        "error 800a03ea not supported by this page host: Server.Execute"},
       {"Server.Transfer", "<% Server.Transfer(\"/other.asp\") %>",
        "error 800a03ea not supported by this page host: Server.Transfer"},
-      {"Session", "<% lang = Session(\"lang\") %>", "error 800a03ea not supported by this page host: Session"},
-      {"Application", "<% Application(\"hits\") = 1 %>", "error 800a03ea not supported by this page host: Application"},
       {"another code page", "<%@ CodePage=932 %>x", "error 800a03ea not supported by this page host: CodePage=932"},
   });
 }

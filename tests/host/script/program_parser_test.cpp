@@ -246,8 +246,6 @@ TEST(PageParser, ReportsSyntaxErrorsWithTheirLine) {
 TEST(PageParser, NamesTheConstructsThisHostDoesNotRun) {
   const Case cases[] = {
       {"code run from text", "<%\r\nExecute code %>", "line 2: not supported by this page host: Execute"},
-      {"session state", "<% If Session(\"lang\") = \"\" Then x = 1 %>",
-       "line 1: not supported by this page host: Session"},
   };
   for (const Case& c : cases) EXPECT_EQ(describePage(c.page), c.expected) << c.label;
 }
