@@ -31,9 +31,12 @@ platform::DateValue localNow() {
 }  // namespace
 
 PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options)
-    : program_(program), response_(*page.response), err_(std::make_shared<ErrObject>()) {
+    : program_(program),
+      response_(*page.response),
+      err_(std::make_shared<ErrObject>()),
+      deadline_(options.deadline, options.cancel) {
   builtins_.now = options.now ? *options.now : localNow();
-  deadline_ = options.deadline;
+  builtins_.deadline = &deadline_;
   const auto hostObject = [&](std::string_view name, platform::ObjectRef object) {
     globals_.variables[name] = Variable{Value(std::move(object)), nullptr, true};
   };
@@ -61,16 +64,6 @@ std::optional<PageFailure> PageInterpreter::run() {
 void PageInterpreter::checkStack() const {
   if (!stack_.available()) {
     throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
-  }
-}
-
-// The clock is read every so many statements: often enough for a time limit, cheap enough not to show.
-void PageInterpreter::checkDeadline() {
-  constexpr std::uint32_t kStatementsPerClockRead = 256;
-  if (!deadline_ || ++sinceClockRead_ < kStatementsPerClockRead) return;
-  sinceClockRead_ = 0;
-  if (std::chrono::steady_clock::now() > *deadline_) {
-    throw platform::PageAbort(platform::PageAbort::Reason::ScriptTimeout, "the page ran longer than the host allows");
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Running a parsed page against the page host objects.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "host/script/builtins/builtins.h"
 #include "host/script/err_object.h"
+#include "host/script/page_deadline.h"
 #include "host/script/script_error.h"
 #include "host/script/stack_budget.h"
 #include "host/script/syntax.h"
@@ -26,6 +28,8 @@ struct PageRunOptions {
   std::optional<platform::DateValue> now;  // a fixed clock; otherwise the local time
   // Past it the page ends (PageAbort, ScriptTimeout) whatever its error handling says.
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  // Raised from another thread, it ends the page as its deadline would.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Runs one page once; the program may be shared by interpreters on other threads.
@@ -68,7 +72,7 @@ class PageInterpreter {
   void declare(Frame& frame, const Declaration* declarations);
   platform::Value callProcedure(const Procedure& procedure, const ArgumentList& arguments);
   void checkStack() const;
-  void checkDeadline();
+  void checkDeadline() { deadline_.poll(); }
 
   // Expressions and assignments (page_expressions.cpp).
   platform::Value evaluate(const Expr& expression);
@@ -90,8 +94,7 @@ class PageInterpreter {
   platform::Response& response_;
   std::shared_ptr<ErrObject> err_;
   BuiltinContext builtins_;
-  std::optional<std::chrono::steady_clock::time_point> deadline_;
-  std::uint32_t sinceClockRead_ = 0;
+  PageDeadline deadline_;
   StackBudget stack_;
   Frame globals_;
   std::vector<Frame*> frames_;  // the page, then each procedure being called

@@ -1,11 +1,14 @@
 #include "host/serve/page_handler.h"
 
 #include <charconv>
+#include <new>
 #include <exception>
 #include <optional>
 
 #include "host/pagerun/diagnostics_report.h"
 #include "host/pagerun/page_run.h"
+#include "host/serve/page_memory.h"
+#include "host/serve/status_responses.h"
 #include "platform/automation/page_abort.h"
 #include "platform/automation/page_diagnostics.h"
 #include "platform/pagehost/output_sink.h"
@@ -53,12 +56,14 @@ bool mayPass(std::string_view name, std::string_view value) {
   return true;
 }
 
-// The page's status, type and headers on the response.
-void applyHead(const platform::ResponseHead& head, StringResponse& response) {
+// The page's status, type and headers on the response; the status refused when it
+// is not a final one (1xx would tell a client to read another answer after this one).
+std::optional<std::string> applyHead(const platform::ResponseHead& head, StringResponse& response) {
   unsigned code = 0;
   const std::string_view status = head.status;
   const auto [end, failure] = std::from_chars(status.data(), status.data() + status.size(), code);
-  if (failure == std::errc() && code >= 100 && code <= 999) {
+  if (failure == std::errc() && code < 200) return "the page set the status '" + head.status + "', which is no final answer";
+  if (failure == std::errc() && code <= 999) {
     response.result(code);
     const std::string_view reason =
         std::string_view(end, static_cast<std::size_t>(status.data() + status.size() - end));
@@ -71,12 +76,20 @@ void applyHead(const platform::ResponseHead& head, StringResponse& response) {
   for (const auto& [name, value] : head.headers) {
     if (mayPass(name, value)) response.insert(name, value);
   }
+  return std::nullopt;
+}
+
+bool raised(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
+
+StringResponse stoppingResponse() {
+  return statusResponse(http::status::service_unavailable, "The server is stopping.");
 }
 
 }  // namespace
 
 StringResponse PageHandler::respond(const std::filesystem::path& file, const std::string& virtualPath,
                                     platform::RequestData request, const std::string& requestLine) {
+  if (raised(settings_.endPages)) return stoppingResponse();
   platform::StringSink output;
   platform::LimitedSink limited(output, settings_.maxOutput);
   StringResponse response{http::status::ok, 11};
@@ -89,13 +102,22 @@ StringResponse PageHandler::respond(const std::filesystem::path& file, const std
     const platform::Page page =
         platform::makePageForRequest(limited, {settings_.root.string(), virtualPath}, std::move(request));
     try {
-      failure =
-          runPage(parsed->result, page, {std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout});
+      const PageMemoryBudget memory(settings_.maxMemory);
+      failure = runPage(parsed->result, page,
+                        {std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout, settings_.endPages});
     } catch (const platform::PageAbort& abort) {
+      if (raised(settings_.endPages)) return stoppingResponse();
       failure = hostFailure(abort.what(), virtualPath);
+    } catch (const std::bad_alloc&) {
+      // Past its budget even while its error was raised: the page ends here.
+      failure = PageError{platform::outOfMemoryError(), virtualPath, 0};
     }
     diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", failure.has_value(), &serveHint);
-    if (!failure) applyHead(page.response->head(), response);
+    if (!failure) {
+      if (const std::optional<std::string> refused = applyHead(page.response->head(), response)) {
+        failure = hostFailure(*refused, virtualPath);
+      }
+    }
   } catch (const std::exception& error) {
     // A page that cannot be read or exhausts memory is that page's failure; the worker goes on.
     failure = hostFailure(error.what(), virtualPath);

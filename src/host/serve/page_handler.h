@@ -1,7 +1,9 @@
 #pragma once
 // A page request: the parsed page (from the cache), a fresh set of host objects,
-// the page run on this thread, and its output as the response or its error as a 500.
+// the page run on this thread under its time and memory limits, and its output
+// as the response or its error as a 500 (503 for a page the server ended).
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +19,9 @@ namespace tavrin::host::serve {
 struct PageSettings {
   std::filesystem::path root;  // absolute and normal
   std::uint64_t maxOutput = 0;
+  std::uint64_t maxMemory = 0;
   std::chrono::steady_clock::duration scriptTimeout{};
+  const std::atomic<bool>* endPages = nullptr;  // raised when the server stops: pages end at once
 };
 
 class PageHandler {

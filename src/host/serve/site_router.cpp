@@ -38,27 +38,24 @@ bool isMultipart(const SiteRequest& request) {
 SiteRouter::SiteRouter(SiteSettings settings, LogStream& errors)
     : settings_(std::move(settings)), canonicalRoot_(fs::canonical(settings_.root)), pages_(settings_.pages, errors) {}
 
-SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInfo& connection) {
+Routed SiteRouter::respond(const SiteRequest& request, const ConnectionInfo& connection) {
   const http::verb method = request.method();
   if (method != http::verb::get && method != http::verb::head && method != http::verb::post) {
-    return methodNotAllowed("GET, HEAD, POST");
-  }
-  if (request.version() >= 11 && request.find(http::field::host) == request.end()) {
-    return statusResponse(http::status::bad_request, "An HTTP/1.1 request must name its Host.");
+    return {methodNotAllowed("GET, HEAD, POST"), {}};
   }
   const std::optional<RequestTarget> target = parseRequestTarget(request.target());
-  if (!target) return statusResponse(http::status::bad_request, "The request names no path inside this site.");
+  if (!target) return {statusResponse(http::status::bad_request, "The request names no path inside this site."), {}};
 
   const std::optional<fs::path> resolved =
       resolveInsideRoot(canonicalRoot_, physicalPath(settings_.root, target->path));
   switch (kindOf(resolved)) {
     case Kind::File:
-      if (target->endsInSlash) return statusResponse(http::status::not_found);
+      if (target->endsInSlash) return {statusResponse(http::status::not_found), {}};
       return respondToFile(request, connection, *target, *resolved, target->path);
     case Kind::Folder: {
       if (!target->endsInSlash) {
         const std::string query = target->query.empty() ? "" : "?" + target->query;
-        return redirectResponse(encodePath(target->path + "/") + query);
+        return {redirectResponse(encodePath(target->path + "/") + query), {}};
       }
       const std::string folder = target->path == "/" ? "" : target->path;
       for (const char* name : kDefaultDocuments) {
@@ -67,34 +64,35 @@ SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInf
           return respondToFile(request, connection, *target, *document, folder + "/" + name);
         }
       }
-      return statusResponse(http::status::not_found);  // no listings
+      return {statusResponse(http::status::not_found), {}};  // no listings
     }
     case Kind::Missing: break;
   }
   if (const std::optional<fs::path> client = installedClientFile(target->path)) {
     return respondToFile(request, connection, *target, *client, target->path);
   }
-  return statusResponse(http::status::not_found);
+  return {statusResponse(http::status::not_found), {}};
 }
 
-SiteResponse SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInfo& connection,
-                                       const RequestTarget& target, const fs::path& file,
-                                       const std::string& virtualPath) {
+Routed SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInfo& connection,
+                                 const RequestTarget& target, const fs::path& file, const std::string& virtualPath) {
   if (!isPage(virtualPath)) {
-    if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
-    return serveStaticFile(request, file);
+    if (request.method() == http::verb::post) return {methodNotAllowed("GET, HEAD"), {}};
+    return {serveStaticFile(request, file), {}};
   }
   if (isMultipart(request)) {
-    return statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported.");
+    return {statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported."), {}};
   }
   const ClientOrigin origin = clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
   const std::string userAgent =
       settings_.userAgent.empty() ? std::string(request[http::field::user_agent]) : settings_.userAgent;
-  std::string requestLine = std::string(request.method_string()) + " " + std::string(request.target());
-  StringResponse response = pages_.respond(
-      file, virtualPath, requestData(request, target, virtualPath, origin, connection, userAgent), requestLine);
-  if (settings_.userAgent.empty()) response.set(http::field::vary, "User-Agent");
-  return response;
+  return {{},
+          [this, file, virtualPath, data = requestData(request, target, virtualPath, origin, connection, userAgent),
+           requestLine = std::string(request.method_string()) + " " + std::string(request.target())]() mutable {
+            StringResponse response = pages_.respond(file, virtualPath, std::move(data), requestLine);
+            if (settings_.userAgent.empty()) response.set(http::field::vary, "User-Agent");
+            return response;
+          }};
 }
 
 std::optional<fs::path> SiteRouter::installedClientFile(const std::string& path) const {

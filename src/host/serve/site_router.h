@@ -3,6 +3,7 @@
 // the installed client files, or the server's own 301, 400, 404, 405 or 415.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,15 @@
 #include "host/serve/site_response.h"
 
 namespace tavrin::host::serve {
+
+// A page to run away from the network threads, giving the answer.
+using PageJob = std::function<StringResponse()>;
+
+// The answer, or the page that gives it.
+struct Routed {
+  SiteResponse response;
+  PageJob page;  // set: run it for the answer
+};
 
 struct SiteSettings {
   std::filesystem::path root;                         // absolute and normal
@@ -27,10 +37,11 @@ class SiteRouter {
   // The root must exist: its links are followed once, here.
   SiteRouter(SiteSettings settings, LogStream& errors);
 
-  SiteResponse respond(const SiteRequest& request, const ConnectionInfo& connection);
+  // Files and the server's own answers at once; a page as the job that runs it.
+  Routed respond(const SiteRequest& request, const ConnectionInfo& connection);
 
  private:
-  SiteResponse respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
+  Routed respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
                              const std::filesystem::path& file, const std::string& virtualPath);
   std::optional<std::filesystem::path> installedClientFile(const std::string& path) const;
 

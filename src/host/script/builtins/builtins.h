@@ -5,13 +5,15 @@
 #include <span>
 #include <string_view>
 
+#include "host/script/page_deadline.h"
 #include "platform/automation/value.h"
 
 namespace tavrin::host {
 
 // What a built-in may read besides its arguments.
 struct BuiltinContext {
-  platform::DateValue now;  // the page's clock, read once when the page starts
+  platform::DateValue now;           // the page's clock, read once when the page starts
+  PageDeadline* deadline = nullptr;  // polled in every step of a built-in that may run long
 };
 
 // Left-out optional arguments arrive as Missing values.
