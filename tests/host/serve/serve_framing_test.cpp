@@ -17,13 +17,14 @@ class FramingServe : public ServeTest {
   }
 
   void expectStillServing(const std::string& label) {
-    ASSERT_TRUE(server->running()) << "after " << label;
+    ASSERT_TRUE(server->running()) << "after " << label << ": " << server->err();
     const Answer answer = server->get("/index.html");
     EXPECT_EQ(answer.result_int(), 200u) << "after " << label;
     EXPECT_EQ(answer.body(), "inside") << "after " << label;
   }
 
-  // Sends `bytes` whole (the server may answer and stop reading half-way) and reads the answer.
+  // Sends `bytes` whole (the server may answer and stop reading half-way) and reads
+  // the answer's status; 0 when the connection ended without one.
   unsigned statusOf(const std::string& bytes) {
     Connection connection(server->port());
     try {
@@ -31,7 +32,11 @@ class FramingServe : public ServeTest {
     } catch (const boost::system::system_error&) {
       // refused half-way: the answer is waiting
     }
-    return connection.receive().result_int();
+    try {
+      return connection.receive().result_int();
+    } catch (const boost::system::system_error&) {
+      return 0;
+    }
   }
 };
 

@@ -127,14 +127,24 @@ TEST_F(LifecycleServe, TimesARequestFromItsFirstByteAndCountsTheBytesSent) {
 
 TEST_F(LifecycleServe, HangupsReopenTheAccessLog) {
   const fs::path log = folder / "access.log";
+  // A line is written once its answer is sent, which may be after the client has it.
+  const auto awaitLine = [&] {
+    for (int attempt = 0; attempt < 200 && readFile(log).empty(); ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
   start({"--access-log", log.string()});
   server->get("/index.html");
+  awaitLine();
   for (const int signal : {SIGHUP, SIGUSR1}) {
     fs::rename(log, log.string() + "." + std::to_string(signal));
     kill(server->pid(), signal);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int attempt = 0; attempt < 200 && !fs::exists(log); ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_TRUE(server->running());
     server->get("/index.html");
+    awaitLine();
   }
   EXPECT_EQ(server->stop(), 0);
   for (const fs::path& file : {fs::path(log.string() + "." + std::to_string(SIGHUP)),

@@ -173,7 +173,9 @@ class ServeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::path(::testing::TempDir()) / ("serve_" + std::string(test->test_suite_name()) + "_" + test->name());
+    // The process id keeps apart the same test run by another build at the same time.
+    folder = fs::path(::testing::TempDir()) / ("serve_" + std::to_string(::getpid()) + "_" +
+                                               std::string(test->test_suite_name()) + "_" + test->name());
     fs::remove_all(folder);
     fs::create_directories(folder / "site");
     folder = fs::canonical(folder);
