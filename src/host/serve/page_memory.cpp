@@ -60,10 +60,12 @@ bool PageMemoryBudget::exceeded() const { return current != nullptr && current->
 }  // namespace tavrin::host::serve
 
 // The program's allocation functions, replaced so that the budget above sees
-// them; the array, sized and non-throwing forms of the library call these.
-void* operator new(std::size_t size) { return tavrin::host::serve::allocate(size); }
-void* operator new[](std::size_t size) { return tavrin::host::serve::allocate(size); }
-void operator delete(void* memory) noexcept { tavrin::host::serve::release(memory); }
-void operator delete[](void* memory) noexcept { tavrin::host::serve::release(memory); }
-void operator delete(void* memory, std::size_t) noexcept { tavrin::host::serve::release(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { tavrin::host::serve::release(memory); }
+// them; the non-throwing forms of the library call these. Weak, so that a
+// sanitizer runtime linked in statically keeps its own (and no budget holds there).
+#define TAVRIN_REPLACED __attribute__((weak))
+TAVRIN_REPLACED void* operator new(std::size_t size) { return tavrin::host::serve::allocate(size); }
+TAVRIN_REPLACED void* operator new[](std::size_t size) { return tavrin::host::serve::allocate(size); }
+TAVRIN_REPLACED void operator delete(void* memory) noexcept { tavrin::host::serve::release(memory); }
+TAVRIN_REPLACED void operator delete[](void* memory) noexcept { tavrin::host::serve::release(memory); }
+TAVRIN_REPLACED void operator delete(void* memory, std::size_t) noexcept { tavrin::host::serve::release(memory); }
+TAVRIN_REPLACED void operator delete[](void* memory, std::size_t) noexcept { tavrin::host::serve::release(memory); }

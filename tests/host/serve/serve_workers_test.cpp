@@ -10,6 +10,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The thread sanitizer's runtime brings its own allocation functions, which take
+// the place of the server's: a page's memory budget cannot be kept there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryBudgetHolds = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kMemoryBudgetHolds = false;
+#else
+constexpr bool kMemoryBudgetHolds = true;
+#endif
+#else
+constexpr bool kMemoryBudgetHolds = true;
+#endif
+
 class WorkersServe : public ServeTest {
  protected:
   void SetUp() override {
@@ -49,6 +63,7 @@ TEST_F(WorkersServe, AFullQueueAnswers503WithRetryAfter) {
 }
 
 TEST_F(WorkersServe, APagePastItsMemoryEndsInOutOfMemoryAlone) {
+  if (!kMemoryBudgetHolds) GTEST_SKIP() << "the sanitizer's allocator stands in for the server's";
   writeFile(site / "grow.asp", "<% s = \"x\"\r\nDo\r\ns = s & s\r\nLoop %>");
   writeFile(site / "trapped.asp",
             "<% On Error Resume Next\r\ns = \"x\"\r\nDo While Err.Number = 0\r\ns = s & s\r\nLoop\r\n"
