@@ -1,5 +1,7 @@
 #include "host/serve/listener.h"
 
+#include <cerrno>
+
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -19,9 +21,10 @@ std::string describe(const tcp::endpoint& endpoint) {
 }
 
 // Failures that last until something else lets go of memory or descriptors.
+// Compared as codes, not as conditions: a condition takes a virtual call into the category.
 bool isShortage(const boost::system::error_code& error) {
   return error == net::error::no_descriptors || error == net::error::no_buffer_space ||
-         error == net::error::no_memory || error == boost::system::errc::too_many_files_open_in_system;
+         error == net::error::no_memory || error == boost::system::error_code(ENFILE, boost::system::system_category());
 }
 
 }  // namespace
