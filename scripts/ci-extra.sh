@@ -32,7 +32,7 @@ ctest --preset fuzz
 
 findings=build/fuzz/findings
 mkdir -p "$findings"
-for target in xml_menu text_menu page_parser request_target; do
+for target in xml_menu text_menu page_parser request_target http_session; do
   # New inputs go to a scratch corpus; the seeds in the tree stay as they are.
   scratch="build/fuzz/corpus/$target"
   mkdir -p "$scratch"

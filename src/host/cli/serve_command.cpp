@@ -3,45 +3,105 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <sstream>
 
 #include "host/cli/site_options.h"
 #include "host/serve/http_server.h"
 #include "host/serve/serve_options.h"
 
 namespace tavrin::host {
+namespace {
+
+// "1 MiB" for 1048576; plain bytes when no unit divides them.
+std::string bytesText(std::uint64_t bytes) {
+  for (const auto& [unit, size] : {std::pair{"GiB", 1ull << 30}, {"MiB", 1ull << 20}, {"KiB", 1ull << 10}}) {
+    if (bytes >= size && bytes % size == 0) return std::to_string(bytes / size) + " " + unit;
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+template <class Number>
+std::string numberText(Number value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+std::string withDefault(const std::string& help, const std::string& value) { return help + " (default: " + value + ")"; }
+
+}  // namespace
 
 void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
   const auto options = std::make_shared<serve::ServeOptions>();
+  const serve::ServeOptions defaults;
   CLI::App* command = program.add_subcommand(
       name, "Serves a site over HTTP: its pages run per request, its other files are sent as they are.");
-  command->add_option("SITE_DIR", options->siteFolder, "the site's folder (default: the current folder)");
-  command->add_option("--bind", options->bindAddress, "the address to listen on (default: 127.0.0.1; ::1 for IPv6)")
+  command->add_option("SITE_DIR", options->siteFolder, withDefault("the site's folder", "the current folder"));
+  command
+      ->add_option("--bind", options->bindAddress,
+                   withDefault("the address to listen on", defaults.bindAddress + "; ::1 for IPv6"))
       ->type_name("ADDR");
-  command->add_option("--port", options->port, "the port (default: 8080; 0 takes a free one)")->type_name("N");
-  command->add_option("--threads", options->threads, "worker threads (default: one per core)")
+  command
+      ->add_option("--port", options->port, withDefault("the port", numberText(defaults.port) + "; 0 takes a free one"))
+      ->type_name("N");
+  command->add_option("--threads", options->threads, withDefault("network threads", "one per core"))
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1024u));
+  command->add_option("--workers", options->workers, withDefault("threads that run pages", "one per core"))
       ->type_name("N")
       ->check(CLI::Range(1u, 1024u));
   command
+      ->add_option("--queue", options->pageQueue,
+                   withDefault("pages that may wait for a worker; beyond, 503 with Retry-After",
+                               numberText(defaults.pageQueue)))
+      ->type_name("N");
+  command
       ->add_option("--user-agent", options->userAgent,
-                   "the user agent pages see: compat (Internet Explorer 6 on Windows, the default), forward (each "
-                   "request's own) or any other text, presented as given")
+                   withDefault("the user agent pages see: compat (Internet Explorer 6 on Windows), forward (each "
+                               "request's own) or any other text, presented as given",
+                               defaults.userAgent))
       ->type_name("compat|forward|TEXT");
   command
       ->add_option("--client-files", options->clientFiles,
-                   "where the installed client script and stylesheet answer when the site has no such files "
-                   "(default: /scripts)")
+                   withDefault("where the installed client script and stylesheet answer when the site has no such files",
+                               defaults.clientFiles))
       ->type_name("VPATH");
-  command->add_option("--access-log", options->accessLog, "the access log (default: standard error; - standard output)")
+  command
+      ->add_option("--access-log", options->accessLog,
+                   withDefault("the access log, reopened on SIGHUP or SIGUSR1; - for standard output",
+                               "standard error"))
       ->type_name("FILE|-");
-  command->add_option("--max-body", options->maxBody, "the largest request body (default: 1 MiB)")->type_name("BYTES");
-  command->add_option("--max-connections", options->maxConnections, "connections at once (default: 1024)")
+  command
+      ->add_option("--max-body", options->maxBody,
+                   withDefault("the largest request body, chunked or not", bytesText(defaults.maxBody)))
+      ->type_name("BYTES");
+  command
+      ->add_option("--max-connections", options->maxConnections,
+                   withDefault("connections at once",
+                               numberText(serve::kDefaultMaxConnections) + ", fewer where descriptors are short"))
       ->type_name("N")
       ->check(CLI::PositiveNumber);
-  command->add_option("--max-output", options->maxOutput, "the most a page may write (default: 64 MiB)")
+  command
+      ->add_option("--max-output", options->maxOutput,
+                   withDefault("the most a page may write", bytesText(defaults.maxOutput)))
       ->type_name("BYTES");
-  command->add_option("--script-timeout", options->scriptTimeout, "how long a page may run (default: 90 seconds)")
+  command
+      ->add_option("--max-page-memory", options->maxPageMemory,
+                   withDefault("the most memory a page may hold; beyond, \"Out of memory\"",
+                               bytesText(defaults.maxPageMemory)))
+      ->type_name("BYTES")
+      ->check(CLI::PositiveNumber);
+  command
+      ->add_option("--script-timeout", options->scriptTimeout,
+                   withDefault("how long a page may run", numberText(defaults.scriptTimeout) + " seconds"))
       ->type_name("SECONDS")
       ->check(CLI::PositiveNumber);
+  command
+      ->add_option("--drain", options->drain,
+                   withDefault("how long a stop (SIGTERM, SIGINT) waits for requests in flight before it ends them",
+                               numberText(defaults.drain) + " seconds"))
+      ->type_name("SECONDS")
+      ->check(CLI::NonNegativeNumber);
   command
       ->add_option("--trust-proxy", options->trustedProxy,
                    "a proxy whose X-Forwarded-For and X-Forwarded-Proto are believed")

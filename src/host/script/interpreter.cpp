@@ -36,10 +36,14 @@ platform::DateValue localNow() {
 }  // namespace
 
 PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options)
-    : program_(program), response_(*page.response), server_(*page.server), err_(std::make_shared<ErrObject>()) {
+    : program_(program),
+      response_(*page.response),
+      server_(*page.server),
+      err_(std::make_shared<ErrObject>()),
+      deadline_(options.deadline, options.cancel, page.server.get()),
+      watch_(options.watch) {
   builtins_.now = options.now ? *options.now : localNow();
-  deadline_ = options.deadline;
-  watch_ = options.watch;
+  builtins_.deadline = &deadline_;
   const auto hostObject = [&](std::string_view name, platform::ObjectRef object) {
     globals_.variables[name] = Variable{Value(std::move(object)), nullptr, true};
   };
@@ -93,18 +97,6 @@ void PageInterpreter::releaseGlobals() noexcept {
 void PageInterpreter::checkStack() const {
   if (!stack_.available()) {
     throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
-  }
-}
-
-// The clock is read every so many statements: often enough for a time limit, cheap enough not to show.
-void PageInterpreter::checkDeadline() {
-  constexpr std::uint32_t kStatementsPerClockRead = 256;
-  if (++sinceClockRead_ < kStatementsPerClockRead) return;
-  sinceClockRead_ = 0;
-  // The page may have changed its Server.ScriptTimeout since the last look.
-  const auto deadline = deadline_ ? std::min(*deadline_, server_.scriptDeadline()) : server_.scriptDeadline();
-  if (std::chrono::steady_clock::now() > deadline) {
-    throw platform::PageAbort(platform::PageAbort::Reason::ScriptTimeout, "the page ran longer than the host allows");
   }
 }
 

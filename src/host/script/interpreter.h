@@ -1,6 +1,7 @@
 #pragma once
 // Running a parsed page against the page host objects.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "host/script/builtins/builtins.h"
 #include "host/script/class_instance.h"
 #include "host/script/err_object.h"
+#include "host/script/page_deadline.h"
 #include "host/script/property_watch.h"
 #include "host/script/script_error.h"
 #include "host/script/stack_budget.h"
@@ -30,6 +32,8 @@ struct PageRunOptions {
   // ScriptTimeout) whatever its error handling says.
   std::optional<std::chrono::steady_clock::time_point> deadline;
   const PropertyWatch* watch = nullptr;  // told of every property the page sets on an object
+  // Raised from another thread, it ends the page as its deadline would.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // Runs one page once; the program may be shared by interpreters on other threads.
@@ -93,7 +97,7 @@ class PageInterpreter final : private ClassRunner {
                                     platform::Args args) override;
   void terminateInstance(const platform::ObjectRef& instance) noexcept override;
   void checkStack() const;
-  void checkDeadline();
+  void checkDeadline() { deadline_.poll(); }
 
   // Expressions and assignments (page_expressions.cpp).
   platform::Value evaluate(const Expr& expression);
@@ -119,9 +123,8 @@ class PageInterpreter final : private ClassRunner {
   platform::Server& server_;
   std::shared_ptr<ErrObject> err_;
   BuiltinContext builtins_;
-  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  PageDeadline deadline_;
   const PropertyWatch* watch_;
-  std::uint32_t sinceClockRead_ = 0;
   StackBudget stack_;
   Frame globals_;
   std::vector<Frame*> frames_;  // the page, then each procedure being called

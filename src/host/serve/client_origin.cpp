@@ -19,13 +19,17 @@ ClientOrigin clientOrigin(const SiteRequest& request, const std::string& peerAdd
                           const std::optional<std::string>& trustedProxy) {
   ClientOrigin origin{peerAddress, false};
   if (!trustedProxy || peerAddress != *trustedProxy) return origin;
-  if (const auto forwardedFor = request.find("X-Forwarded-For"); forwardedFor != request.end()) {
-    // The last entry is the one the trusted proxy added; those before it came from the client.
-    const std::string_view list = forwardedFor->value();
+  // The last entry of the last line is the one the trusted proxy added; those
+  // before it, on that line or on earlier ones, came from the client.
+  std::string_view last;
+  for (auto [line, end] = request.equal_range("X-Forwarded-For"); line != end; ++line) {
+    const std::string_view list = line->value();
     const std::size_t comma = list.rfind(',');
-    const std::string_view last = trimmed(comma == std::string_view::npos ? list : list.substr(comma + 1));
-    if (!last.empty()) origin.address = std::string(last);
+    last = trimmed(comma == std::string_view::npos ? list : list.substr(comma + 1));
   }
+  boost::system::error_code invalid;
+  const boost::asio::ip::address address = boost::asio::ip::make_address(last, invalid);
+  if (!last.empty() && !invalid) origin.address = address.to_string();
   if (const auto proto = request.find("X-Forwarded-Proto"); proto != request.end()) {
     origin.https = platform::equalsIgnoringCase(trimmed(proto->value()), "https");
   }

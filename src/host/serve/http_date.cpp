@@ -18,6 +18,13 @@ bool readNumber(std::string_view text, std::size_t at, std::size_t digits, int& 
   return failure == std::errc() && end == begin + digits;
 }
 
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysIn(int month, int year) {
+  constexpr std::array<int, 12> kLengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 1 && isLeapYear(year) ? 29 : kLengths[static_cast<std::size_t>(month)];
+}
+
 }  // namespace
 
 std::string_view monthAbbreviation(int month) { return kMonths[static_cast<std::size_t>(month)]; }
@@ -54,9 +61,16 @@ std::optional<std::time_t> parseHttpDate(std::string_view text) {
     if (text.substr(8, 3) == kMonths[index]) month = static_cast<int>(index);
   }
   int year = 0;
-  if (month < 0 || !readNumber(text, 5, 2, parts.tm_mday) || !readNumber(text, 12, 4, year) ||
+  bool knownDay = false;
+  for (const std::string_view day : kDays) knownDay = knownDay || text.substr(0, 3) == day;
+  if (!knownDay || month < 0 || !readNumber(text, 5, 2, parts.tm_mday) || !readNumber(text, 12, 4, year) ||
       !readNumber(text, 17, 2, parts.tm_hour) || !readNumber(text, 20, 2, parts.tm_min) ||
       !readNumber(text, 23, 2, parts.tm_sec)) {
+    return std::nullopt;
+  }
+  // timegm would carry an impossible field into the next one ("31 Feb" as 3 March).
+  if (parts.tm_mday < 1 || parts.tm_mday > daysIn(month, year) || parts.tm_hour > 23 || parts.tm_min > 59 ||
+      parts.tm_sec > 60) {
     return std::nullopt;
   }
   parts.tm_mon = month;

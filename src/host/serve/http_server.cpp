@@ -1,6 +1,8 @@
 #include "host/serve/http_server.h"
 
-#include <boost/asio/io_context.hpp>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
-#include <vector>
 
 #include "host/pagerun/component_loader.h"
 #include "host/pagerun/host_errors.h"
@@ -21,6 +22,7 @@
 #include "host/serve/memory_state_store.h"
 #include "host/serve/page_state.h"
 #include "host/serve/redis_state_store.h"
+#include "host/serve/page_workers.h"
 #include "host/serve/server_context.h"
 #include "host/serve/site_router.h"
 
@@ -31,8 +33,11 @@ namespace net = boost::asio;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::seconds kDrainTime{5};
 constexpr std::chrono::milliseconds kDrainPoll{20};
+// After the drain, how long the pages that were ended have to answer.
+constexpr std::chrono::seconds kEndingTime{1};
+// Descriptors kept beyond two per connection (its socket and a file it sends): logs, pages, includes.
+constexpr std::size_t kSpareDescriptors = 64;
 
 fs::path siteRoot(const std::string& given) {
   std::error_code failure;
@@ -70,14 +75,9 @@ ErrorSettings errorSettings(const ServeOptions& options) {
 }
 
 std::unique_ptr<LogStream> openAccessLog(const std::string& target) {
-  if (target.empty()) return std::make_unique<LogStream>(stderr, false);
-  if (target == "-") return std::make_unique<LogStream>(stdout, false);
-  std::FILE* file = std::fopen(target.c_str(), "ae");
-  if (file == nullptr) {
-    throw HostError("cannot open the access log '" + target +
-                    "': " + std::error_code(errno, std::generic_category()).message());
-  }
-  return std::make_unique<LogStream>(file, true);
+  if (target.empty()) return std::make_unique<LogStream>(STDERR_FILENO);
+  if (target == "-") return std::make_unique<LogStream>(STDOUT_FILENO);
+  return std::make_unique<LogStream>(target);
 }
 
 std::string presentedUserAgent(const std::string& mode) {
@@ -92,13 +92,75 @@ std::string announcedUrl(const net::ip::tcp::endpoint& endpoint) {
          std::to_string(endpoint.port()) + "/";
 }
 
-// Polls until the last connection has gone or the drain time is up, then ends the pool.
-void drainThenStop(IoPool& io, ServerContext& context, std::shared_ptr<net::steady_timer> timer,
-                   Clock::time_point giveUpAt) {
-  if (context.liveSessions() == 0 || Clock::now() >= giveUpAt) return io.stop();
-  timer->expires_after(kDrainPoll);
-  timer->async_wait(
-      [&io, &context, timer, giveUpAt](boost::system::error_code) { drainThenStop(io, context, timer, giveUpAt); });
+unsigned orCores(unsigned given) { return given != 0 ? given : std::max(1u, std::thread::hardware_concurrency()); }
+
+// Raises the descriptor limit to the hard one, and fits the connection cap under it.
+std::size_t connectionCap(std::size_t given, LogStream& errors) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  const auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
+  const std::size_t fits = descriptors > 2 * kSpareDescriptors ? (descriptors - kSpareDescriptors) / 2 : 1;
+  if (given == 0) return std::min(kDefaultMaxConnections, fits);
+  if (given > fits) {
+    errors.write("tavrin-popup serve: note: " + std::to_string(descriptors) + " descriptors hold " +
+                 std::to_string(fits) + " connections, not the " + std::to_string(given) +
+                 " of --max-connections; beyond, connections wait\n");
+  }
+  return given;
+}
+
+// The stop: accepting ends at once, requests in flight have until the drain
+// deadline, then the pages still running are ended (503) and the rest closed.
+class Stopping : public std::enable_shared_from_this<Stopping> {
+ public:
+  Stopping(IoPool& io, ServerContext& context, std::atomic<bool>& endPages, Clock::duration drain, LogStream& errors)
+      : io_(io), context_(context), endPages_(endPages), errors_(errors), timer_(io.context()),
+        drainUntil_(Clock::now() + drain) {}
+
+  void begin() {
+    errors_.write("tavrin-popup serve: stopping: no new connections; requests in flight have until the drain "
+                  "deadline\n");
+    context_.stop();
+    poll();
+  }
+
+ private:
+  void poll() {
+    const Clock::time_point now = Clock::now();
+    if (context_.liveSessions() == 0) return end();
+    if (!cut_ && now >= drainUntil_) {
+      cut_ = true;
+      endPages_ = true;
+      cutCount_ = context_.cutAll();
+      giveUpAt_ = now + kEndingTime;
+    }
+    if (cut_ && now >= giveUpAt_) return end();
+    timer_.expires_after(kDrainPoll);
+    timer_.async_wait([self = shared_from_this()](boost::system::error_code) { self->poll(); });
+  }
+
+  void end() {
+    errors_.write("tavrin-popup serve: stopped; requests cut: " + std::to_string(cutCount_) + "\n");
+    io_.stop();
+  }
+
+  IoPool& io_;
+  ServerContext& context_;
+  std::atomic<bool>& endPages_;
+  LogStream& errors_;
+  net::steady_timer timer_;
+  Clock::time_point drainUntil_;
+  Clock::time_point giveUpAt_;
+  bool cut_ = false;
+  std::size_t cutCount_ = 0;
+};
+
+Clock::duration seconds(double value) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
 }
 
 // The sessions' store, global.asa read, and Application_OnStart run before the first request.
@@ -135,13 +197,14 @@ int runServer(const ServeOptions& options) {
   std::signal(SIGPIPE, SIG_IGN);
 
   const ComponentLoad component = loadComponentLibrary(options.componentLibrary);
-  LogStream errors(stderr, false);
+  LogStream errors(STDERR_FILENO);
   if (!component) {
     errors.write("tavrin-popup serve: note: " + unavailableComponent(component) + "; pages cannot create " +
                  kComponentProgId + "\n");
   }
   const std::unique_ptr<LogStream> accessLog = openAccessLog(options.accessLog);
 
+  std::atomic<bool> endPages{false};
   SiteSettings site;
   site.root = root;
   site.clientFiles = options.clientFiles;
@@ -150,33 +213,47 @@ int runServer(const ServeOptions& options) {
   site.trustedProxy = options.trustedProxy;
   site.publish = {options.deny, options.allowDotfiles};
   site.errors = errorSettings(options);
-  site.pages = {root, options.followSymlinks, options.maxOutput,
-                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.scriptTimeout)),
-                nullptr};
+  site.pages = {root,    options.followSymlinks, options.maxOutput, options.maxPageMemory, seconds(options.scriptTimeout),
+                nullptr, &endPages};
   const std::shared_ptr<SiteState> state = openSiteState(options, root, site.pages.scriptTimeout, errors);
   site.pages.state = state;
   SiteRouter router(std::move(site), errors);
   Limits limits;
   limits.maxBody = options.maxBody;
-  limits.maxConnections = options.maxConnections;
-  ServerContext context(router, *accessLog, limits);
+  limits.maxConnections = connectionCap(options.maxConnections, errors);
 
-  const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-  IoPool io(threads);
-  const auto listener = std::make_shared<Listener>(io, endpoint, context);
+  PageWorkers workers(orCores(options.workers), options.pageQueue);
+  // Before the loop, so that the sessions it still holds when it goes can count themselves out.
+  ServerContext context(router, workers, *accessLog, errors, limits);
+  IoPool io(orCores(options.threads), [&errors](const char* fault) {
+    errors.write(std::string("tavrin-popup serve: a fault outside any connection: ") + fault + "\n");
+  });
+  const auto listener = std::make_shared<Listener>(io.context(), endpoint, context);
   std::printf("serving %s at %s\n", root.c_str(), announcedUrl(listener->endpoint()).c_str());
   std::fflush(stdout);
 
-  net::signal_set signals(io.first(), SIGINT, SIGTERM);
-  signals.async_wait([&](boost::system::error_code error, int) {
+  net::signal_set stops(io.context(), SIGINT, SIGTERM);
+  stops.async_wait([&](boost::system::error_code error, int) {
     if (error) return;
     listener->stop();
-    context.stop();
-    drainThenStop(io, context, std::make_shared<net::steady_timer>(io.first()), Clock::now() + kDrainTime);
+    std::make_shared<Stopping>(io, context, endPages, seconds(options.drain), errors)->begin();
   });
+  net::signal_set reopens(io.context(), SIGHUP, SIGUSR1);
+  std::function<void()> awaitReopen = [&] {
+    reopens.async_wait([&](boost::system::error_code error, int) {
+      if (error) return;
+      if (const std::string failure = accessLog->reopen(); !failure.empty()) {
+        errors.write("tavrin-popup serve: " + failure + "\n");
+      }
+      awaitReopen();
+    });
+  };
+  awaitReopen();
   listener->start();
 
   io.run();
+  // While the loop still exists: a page that ends now posts its answer to it.
+  workers.shutdown();
   state->stop();
   return 0;
 }

@@ -1,29 +1,37 @@
 #include "host/serve/io_pool.h"
 
+#include <exception>
 #include <thread>
+#include <vector>
 
 namespace tavrin::host::serve {
 
-IoPool::IoPool(unsigned threads) {
-  for (unsigned index = 0; index < threads; ++index) {
-    loops_.push_back(std::make_unique<boost::asio::io_context>(1));
-    busy_.push_back(boost::asio::make_work_guard(*loops_.back()));
+IoPool::IoPool(unsigned threads, std::function<void(const char*)> onFault)
+    : threads_(threads),
+      onFault_(std::move(onFault)),
+      loop_(static_cast<int>(threads)),
+      busy_(boost::asio::make_work_guard(loop_)) {}
+
+void IoPool::runOne() {
+  // Connections catch their own faults and close; whatever else escapes a handler
+  // is reported and the loop runs on, so that no input can end the process.
+  for (;;) {
+    try {
+      loop_.run();
+      return;
+    } catch (const std::exception& error) {
+      onFault_(error.what());
+    } catch (...) {
+      onFault_("an exception of unknown type");
+    }
   }
 }
-
-boost::asio::io_context& IoPool::next() { return *loops_[turn_++ % loops_.size()]; }
 
 void IoPool::run() {
   std::vector<std::thread> threads;
-  for (std::size_t index = 1; index < loops_.size(); ++index) {
-    threads.emplace_back([loop = loops_[index].get()] { loop->run(); });
-  }
-  loops_.front()->run();
+  for (unsigned index = 1; index < threads_; ++index) threads.emplace_back([this] { runOne(); });
+  runOne();
   for (std::thread& thread : threads) thread.join();
-}
-
-void IoPool::stop() {
-  for (const auto& loop : loops_) loop->stop();
 }
 
 }  // namespace tavrin::host::serve

@@ -1,34 +1,32 @@
 #pragma once
-// The server's worker threads: one event loop per thread, connections handed
-// out in turn, so that threads share no reactor and no lock to wait on events.
+// The network threads: one event loop that all of them run, so that a handler
+// that takes a while holds one thread, not the connections pinned to it.
 
-#include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <cstddef>
-#include <memory>
-#include <vector>
+#include <functional>
 
 namespace tavrin::host::serve {
 
 class IoPool {
  public:
-  explicit IoPool(unsigned threads);
+  // `onFault` hears of an exception that escaped a handler; the loop goes on.
+  IoPool(unsigned threads, std::function<void(const char*)> onFault);
 
-  // Where the listener and the signals live.
-  boost::asio::io_context& first() { return *loops_.front(); }
-  // The loop of the next connection.
-  boost::asio::io_context& next();
-  // Runs every loop on a thread of its own (the first on the calling thread) until stop.
+  boost::asio::io_context& context() { return loop_; }
+  // Runs the loop on `threads` threads (one of them the calling thread) until stop.
   void run();
-  // Ends every loop; safe from any of them.
-  void stop();
+  // Ends the loop; safe from any thread.
+  void stop() { loop_.stop(); }
 
  private:
-  using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
-  std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
-  std::vector<WorkGuard> busy_;  // a loop waiting for connections has no work, yet must not return
-  std::atomic<std::size_t> turn_{0};
+  void runOne();
+
+  unsigned threads_;
+  std::function<void(const char*)> onFault_;
+  boost::asio::io_context loop_;
+  // A loop waiting for connections has no work, yet must not return.
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> busy_;
 };
 
 }  // namespace tavrin::host::serve

@@ -1,5 +1,7 @@
 #include "host/serve/listener.h"
 
+#include <cerrno>
+
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -18,10 +20,17 @@ std::string describe(const tcp::endpoint& endpoint) {
   return (endpoint.address().is_v6() ? "[" + address + "]" : address) + ":" + std::to_string(endpoint.port());
 }
 
+// Failures that last until something else lets go of memory or descriptors.
+// Compared as codes, not as conditions: a condition takes a virtual call into the category.
+bool isShortage(const boost::system::error_code& error) {
+  return error == net::error::no_descriptors || error == net::error::no_buffer_space ||
+         error == net::error::no_memory || error == boost::system::error_code(ENFILE, boost::system::system_category());
+}
+
 }  // namespace
 
-Listener::Listener(IoPool& pool, const tcp::endpoint& endpoint, ServerContext& context)
-    : pool_(pool), acceptor_(net::make_strand(pool.first())), context_(context) {
+Listener::Listener(net::io_context& loop, const tcp::endpoint& endpoint, ServerContext& context)
+    : loop_(loop), acceptor_(net::make_strand(loop)), backoff_(acceptor_.get_executor()), context_(context) {
   boost::system::error_code failure;
   acceptor_.open(endpoint.protocol(), failure);
   if (!failure) acceptor_.set_option(net::socket_base::reuse_address(true), failure);
@@ -36,31 +45,45 @@ tcp::endpoint Listener::endpoint() const {
   return acceptor_.local_endpoint(ignored);
 }
 
-void Listener::start() { accept(); }
+void Listener::start() {
+  net::post(acceptor_.get_executor(), [self = shared_from_this()] { self->accept(); });
+}
 
 void Listener::stop() {
   net::post(acceptor_.get_executor(), [self = shared_from_this()] {
     boost::system::error_code ignored;
     self->acceptor_.close(ignored);
+    self->backoff_.cancel();
   });
 }
 
 void Listener::accept() {
   // Each connection gets its own strand: its handlers never run at the same time.
-  acceptor_.async_accept(net::make_strand(pool_.next()),
+  acceptor_.async_accept(net::make_strand(loop_),
                          [self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
-                           if (error == net::error::operation_aborted || !self->acceptor_.is_open()) return;
-                           if (!error) {
-                             if (self->context_.hasRoom()) {
-                               std::make_shared<Session>(std::move(socket), self->context_)->start();
-                             } else {
-                               refuseConnection(std::move(socket));
-                             }
-                           }
-                           // Other failures (a connection reset before it was taken, no descriptors left) end that one
-                           // connection only.
-                           self->accept();
+                           self->onAccept(error, std::move(socket));
                          });
+}
+
+void Listener::onAccept(boost::system::error_code error, tcp::socket socket) {
+  if (error == net::error::operation_aborted || !acceptor_.is_open()) return;
+  if (isShortage(error)) {
+    // The connection waits in the backlog meanwhile; trying again at once would only spin.
+    backoff_.expires_after(context_.limits().acceptBackoff);
+    backoff_.async_wait([self = shared_from_this()](boost::system::error_code waited) {
+      if (!waited && self->acceptor_.is_open()) self->accept();
+    });
+    return;
+  }
+  if (!error) {
+    if (context_.hasRoom()) {
+      std::make_shared<Session>(std::move(socket), context_)->start();
+    } else {
+      refuseConnection(std::move(socket));
+    }
+  }
+  // Other failures (a connection reset before it was taken) end that one connection only.
+  accept();
 }
 
 }  // namespace tavrin::host::serve

@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <cstdio>
+#include <new>
 #include <exception>
 #include <optional>
 
 #include "host/pagerun/diagnostics_report.h"
 #include "host/pagerun/page_run.h"
+#include "host/serve/page_memory.h"
 #include "host/serve/request_id.h"
 #include "host/serve/status_responses.h"
 #include "platform/automation/page_abort.h"
@@ -57,12 +59,14 @@ bool mayPass(std::string_view name, std::string_view value) {
   return true;
 }
 
-// The page's status, type and headers on the response.
-void applyHead(const platform::ResponseHead& head, StringResponse& response) {
+// The page's status, type and headers on the response; the status refused when it
+// is not a final one (1xx would tell a client to read another answer after this one).
+std::optional<std::string> applyHead(const platform::ResponseHead& head, StringResponse& response) {
   unsigned code = 0;
   const std::string_view status = head.status;
   const auto [end, failure] = std::from_chars(status.data(), status.data() + status.size(), code);
-  if (failure == std::errc() && code >= 100 && code <= 999) {
+  if (failure == std::errc() && code < 200) return "the page set the status '" + head.status + "', which is no final answer";
+  if (failure == std::errc() && code <= 999) {
     response.result(code);
     const std::string_view reason =
         std::string_view(end, static_cast<std::size_t>(status.data() + status.size() - end));
@@ -75,6 +79,13 @@ void applyHead(const platform::ResponseHead& head, StringResponse& response) {
   for (const auto& [name, value] : head.headers) {
     if (mayPass(name, value)) response.insert(name, value);
   }
+  return std::nullopt;
+}
+
+bool raised(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
+
+StringResponse stoppingResponse() {
+  return statusResponse(http::status::service_unavailable, "The server is stopping.");
 }
 
 // The answer when the state store cannot be used: nothing of the page goes out, so nothing is lost unseen.
@@ -104,6 +115,7 @@ void PageHandler::prepare(const std::string& virtualPath) {
 
 PageAnswer PageHandler::respond(const std::string& virtualPath, platform::RequestData request,
                                 const std::string& requestLine) {
+  if (raised(settings_.endPages)) return {stoppingResponse(), std::nullopt};
   platform::StringSink output;
   platform::LimitedSink limited(output, settings_.maxOutput);
   StringResponse response{http::status::ok, 11};
@@ -117,23 +129,33 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
     platform::Page page = platform::makePageForRequest(
         limited, {location.documentRoot, virtualPath, true, settings_.followLinks}, std::move(request));
     page.server->limitScriptTime(settings_.scriptTimeout);
-    const PageRunOptions options{std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout};
+    const PageRunOptions options{std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout, nullptr,
+                                 settings_.endPages};
     std::optional<PageState> state;
     if (settings_.state) state.emplace(*settings_.state, page, sessionRequest, *options.deadline);
     try {
+      const PageMemoryBudget memory(settings_.maxMemory);
       if (state) failure = state->startSession(page, options);
       if (!failure) failure = runPage(parsed->result, page, options);
     } catch (const platform::PageAbort& abort) {
       if (abort.reason() == platform::PageAbort::Reason::FileChanging) throw;
+      if (raised(settings_.endPages)) return {stoppingResponse(), std::nullopt};
       failure = hostFailure(
           abort.reason() == platform::PageAbort::Reason::ScriptTimeout ? timeoutMessage() : abort.what(), virtualPath);
+    } catch (const std::bad_alloc&) {
+      // Past its budget even while its error was raised: the page ends here.
+      failure = PageRunError{platform::outOfMemoryError(), virtualPath, 0};
     }
     if (failure && failure->error.number() == platform::errnum::kStateUnavailable) {
       throw StateUnavailable(failure->report());
     }
     const std::optional<std::string> sessionCookie = state ? state->finish() : std::nullopt;
     diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup serve", failure.has_value(), &serveHint);
-    if (!failure) applyHead(page.response->head(), response);
+    if (!failure) {
+      if (const std::optional<std::string> refused = applyHead(page.response->head(), response)) {
+        failure = hostFailure(*refused, virtualPath);
+      }
+    }
     if (sessionCookie) response.insert(http::field::set_cookie, *sessionCookie);
   } catch (const StateUnavailable& unavailable) {
     errors_.write("tavrin-popup serve: " + requestLine + " (" + location.physicalPath +

@@ -1,7 +1,9 @@
 #pragma once
 // A page request: the parsed page (from the cache), a fresh set of host objects,
-// the page run on this thread, and its output as the response or its error as a 500.
+// the page run on this thread under its time and memory limits, and its output
+// as the response or its error as a 500 (503 for a page the server ended).
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +22,10 @@ struct PageSettings {
   std::filesystem::path root;  // absolute and normal
   bool followLinks = false;    // links inside the root lead to what they name
   std::uint64_t maxOutput = 0;
+  std::uint64_t maxMemory = 0;
   std::chrono::steady_clock::duration scriptTimeout{};
   std::shared_ptr<SiteState> state;  // sessions and the application; none: each page has its own
+  const std::atomic<bool>* endPages = nullptr;  // raised when the server stops: pages end at once
 };
 
 struct PageAnswer {

@@ -1,6 +1,8 @@
 #pragma once
-// What `tavrin-popup serve` is told on its command line.
+// What `tavrin-popup serve` is told on its command line, and the one place its
+// defaults stand: the help texts print them from here.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,14 +15,18 @@ struct ServeOptions {
   std::string siteFolder;  // empty: the current folder
   std::string bindAddress = "127.0.0.1";
   unsigned short port = 8080;
-  unsigned threads = 0;                  // 0: one per core
+  unsigned threads = 0;                  // network threads; 0: one per core
+  unsigned workers = 0;                  // page workers; 0: one per core
+  std::size_t pageQueue = 256;           // pages waiting for a worker; beyond, 503
   std::string userAgent = "compat";      // "compat", "forward" or the text to present
   std::string clientFiles = "/scripts";  // where the installed client files answer
   std::string accessLog;                 // empty: standard error; "-": standard output
   std::uint64_t maxBody = 1024 * 1024;
-  std::size_t maxConnections = 1024;
+  std::size_t maxConnections = 0;  // 0: kDefaultMaxConnections, or fewer where descriptors are short
   std::uint64_t maxOutput = 64 * 1024 * 1024;
+  std::uint64_t maxPageMemory = 256 * 1024 * 1024;
   double scriptTimeout = 90;  // seconds
+  double drain = 5;           // seconds a stop waits for requests in flight
   std::optional<std::string> trustedProxy;
   std::string componentLibrary;   // empty: the library installed beside the host
   std::vector<std::string> deny;  // globs of paths never answered, beside the script sources
@@ -31,6 +37,20 @@ struct ServeOptions {
   std::int32_t sessionTimeout = 20;     // minutes
   std::size_t maxSessions = 10000;      // kept in memory at once
   std::string sessionStore = "memory";  // or redis://HOST:PORT/DB
+};
+
+// The connection cap when none is given and descriptors allow it.
+inline constexpr std::size_t kDefaultMaxConnections = 1024;
+
+// Limits the command line does not set.
+struct FixedLimits {
+  std::uint32_t maxHeader = 16 * 1024;
+  std::size_t maxChunkExtension = 1024;      // of one chunk-size line's extensions
+  std::chrono::seconds requestTimeout{10};  // from a request's first byte to its last
+  std::chrono::seconds idleTimeout{5};      // a kept-alive connection waiting for its next request
+  std::chrono::seconds writeTimeout{30};
+  std::chrono::milliseconds acceptBackoff{100};  // after the system ran out of descriptors
+  std::chrono::seconds retryAfter{1};            // what a 503 for a full page queue suggests
 };
 
 }  // namespace tavrin::host::serve

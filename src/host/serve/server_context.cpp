@@ -1,6 +1,5 @@
 #include "host/serve/server_context.h"
 
-#include <boost/asio/post.hpp>
 #include <vector>
 
 #include "host/serve/session.h"
@@ -24,17 +23,26 @@ std::size_t ServerContext::liveSessions() {
   return sessions_.size();
 }
 
+std::vector<std::shared_ptr<Session>> ServerContext::live() {
+  std::vector<std::shared_ptr<Session>> held;
+  const std::lock_guard guard(lock_);
+  for (const auto& [id, session] : sessions_) {
+    if (std::shared_ptr<Session> one = session.lock()) held.push_back(std::move(one));
+  }
+  return held;
+}
+
+// The sessions are reached outside the lock: a session that ends releases itself, which takes the lock.
+
 void ServerContext::stop() {
   accepting_ = false;
-  std::vector<std::shared_ptr<Session>> live;
-  {
-    const std::lock_guard guard(lock_);
-    for (const auto& [id, session] : sessions_) {
-      if (std::shared_ptr<Session> held = session.lock()) live.push_back(std::move(held));
-    }
-  }
-  // Outside the lock: a session that ends releases itself, which takes the lock.
-  for (const std::shared_ptr<Session>& session : live) session->stopIfIdle();
+  for (const std::shared_ptr<Session>& session : live()) session->stopIfIdle();
+}
+
+std::size_t ServerContext::cutAll() {
+  const std::vector<std::shared_ptr<Session>> sessions = live();
+  for (const std::shared_ptr<Session>& session : sessions) session->cut();
+  return sessions.size();
 }
 
 }  // namespace tavrin::host::serve

@@ -1,9 +1,8 @@
 #pragma once
 // What every connection of one server shares: the site, the logs, the limits,
-// and the live sessions, so that a stop can reach the idle ones.
+// the page workers, and the live sessions, so that a stop can reach them.
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,28 +10,31 @@
 #include <unordered_map>
 
 #include "host/serve/log_stream.h"
+#include "host/serve/page_workers.h"
+#include "host/serve/serve_options.h"
 #include "host/serve/site_router.h"
 
 namespace tavrin::host::serve {
 
 class Session;
 
-struct Limits {
-  std::uint64_t maxBody = 1024 * 1024;
-  std::size_t maxConnections = 1024;
-  std::uint32_t maxHeader = 16 * 1024;
-  std::chrono::seconds requestTimeout{10};  // from a request's first byte to its last
-  std::chrono::seconds idleTimeout{5};      // a kept-alive connection waiting for its next request
-  std::chrono::seconds writeTimeout{30};
+struct Limits : FixedLimits {
+  std::uint64_t maxBody = 0;
+  std::size_t maxConnections = 0;
+
+  // What a connection buffers: a whole header, chunk-size line or trailer section, and no more.
+  std::size_t maxBuffer() const { return 2 * std::size_t{maxHeader}; }
 };
 
 class ServerContext {
  public:
-  ServerContext(SiteRouter& router, LogStream& accessLog, Limits limits)
-      : router_(router), accessLog_(accessLog), limits_(limits) {}
+  ServerContext(SiteRouter& router, PageWorkers& workers, LogStream& accessLog, LogStream& errors, Limits limits)
+      : router_(router), workers_(workers), accessLog_(accessLog), errors_(errors), limits_(limits) {}
 
   SiteRouter& router() { return router_; }
+  PageWorkers& workers() { return workers_; }
   LogStream& accessLog() { return accessLog_; }
+  LogStream& errors() { return errors_; }
   const Limits& limits() const { return limits_; }
 
   // False once the server stops: responses then close their connection.
@@ -47,10 +49,16 @@ class ServerContext {
 
   // Stops taking new requests and closes every connection that waits for one.
   void stop();
+  // Closes every connection but those a page runs for; returns how many were left.
+  std::size_t cutAll();
 
  private:
+  std::vector<std::shared_ptr<Session>> live();
+
   SiteRouter& router_;
+  PageWorkers& workers_;
   LogStream& accessLog_;
+  LogStream& errors_;
   Limits limits_;
   std::atomic<bool> accepting_{true};
   std::mutex lock_;

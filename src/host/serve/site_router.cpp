@@ -55,16 +55,13 @@ bool SiteRouter::isIncluded(const struct stat& status) {
   return pages_.isIncluded(status);
 }
 
-SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInfo& connection) {
+Routed SiteRouter::respond(const SiteRequest& request, const ConnectionInfo& connection) {
   const http::verb method = request.method();
   if (method != http::verb::get && method != http::verb::head && method != http::verb::post) {
-    return methodNotAllowed("GET, HEAD, POST");
-  }
-  if (request.version() >= 11 && request.find(http::field::host) == request.end()) {
-    return statusResponse(http::status::bad_request, "An HTTP/1.1 request must name its Host.");
+    return {methodNotAllowed("GET, HEAD, POST"), {}};
   }
   const std::optional<RequestTarget> target = parseRequestTarget(request.target());
-  if (!target) return statusResponse(http::status::bad_request, "The request names no path inside this site.");
+  if (!target) return {statusResponse(http::status::bad_request, "The request names no path inside this site."), {}};
   if (!isPublished(settings_.publish, target->path)) return notFound(request, connection, *target);
 
   platform::ConfinedFile opened = platform::openInsideRoot(files_, target->path);
@@ -75,7 +72,7 @@ SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInf
   if (!opened.error && S_ISDIR(opened.status.st_mode)) {
     if (!target->endsInSlash) {
       const std::string query = target->query.empty() ? "" : "?" + target->query;
-      return redirectResponse(encodePath(target->path + "/") + query);
+      return {redirectResponse(encodePath(target->path + "/") + query), {}};
     }
     const std::string folder = opened.insidePath == "/" ? "" : opened.insidePath;
     for (const char* name : kDefaultDocuments) {
@@ -89,38 +86,39 @@ SiteResponse SiteRouter::respond(const SiteRequest& request, const ConnectionInf
   // Devices, FIFOs and sockets are nothing a URL may reach, and links out of the site lead nowhere.
   if (opened.error == std::errc::no_such_file_or_directory) {
     if (const std::optional<fs::path> client = installedClientFile(target->path)) {
-      if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
+      if (request.method() == http::verb::post) return {methodNotAllowed("GET, HEAD"), {}};
       platform::RegularFile file = platform::openRegularFile(client->string());
-      return serveStaticFile(request, std::move(file.descriptor), client->filename().string());
+      return {serveStaticFile(request, std::move(file.descriptor), client->filename().string()), {}};
     }
   }
   return notFound(request, connection, *target);
 }
 
-SiteResponse SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInfo& connection,
-                                       const RequestTarget& target, platform::ConfinedFile file) {
+Routed SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInfo& connection,
+                                 const RequestTarget& target, platform::ConfinedFile file) {
   // What was opened decides, not the URL: a link to a page is a page, reached only where pages may be.
   const std::string& path = file.insidePath;
   if (!isPublished(settings_.publish, path) || isScriptSourceName(path)) return notFound(request, connection, target);
   if (!isPageName(path)) {
     if (isIncluded(file.status)) return notFound(request, connection, target);
-    if (request.method() == http::verb::post) return methodNotAllowed("GET, HEAD");
+    if (request.method() == http::verb::post) return {methodNotAllowed("GET, HEAD"), {}};
     SiteResponse answer = serveStaticFile(request, std::move(file.descriptor), path);
     if (const auto* busy = std::get_if<StringResponse>(&answer);
         busy != nullptr && busy->result() == http::status::service_unavailable) {
       errors_.write("tavrin-popup serve: " + requestLineOf(request) + " (" + settings_.root.string() + path +
                     "): 503: it kept changing while it was read\n");
     }
-    return answer;
+    return {std::move(answer), {}};
   }
   if (isMultipart(request)) {
-    return statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported.");
+    return {statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported."), {}};
   }
-  return runPage(request, connection, target, path);
+  // Pages run on the workers, away from the network threads.
+  return {{}, [this, request, connection, target, path] { return runPage(request, connection, target, path); }};
 }
 
-SiteResponse SiteRouter::runPage(const SiteRequest& request, const ConnectionInfo& connection,
-                                 const RequestTarget& target, const std::string& path) {
+StringResponse SiteRouter::runPage(const SiteRequest& request, const ConnectionInfo& connection,
+                                   const RequestTarget& target, const std::string& path) {
   const ClientOrigin origin = clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
   PageAnswer answer = pages_.respond(path, pageRequest(request, connection, target, path), requestLineOf(request));
   if (answer.failure && !showsDetail(origin)) {
@@ -152,23 +150,31 @@ bool SiteRouter::showsDetail(const ClientOrigin& origin) const {
   return false;  // unreachable: every mode is named above
 }
 
-StringResponse SiteRouter::notFound(const SiteRequest& request, const ConnectionInfo& connection,
-                                    const RequestTarget& target) {
-  return errorAnswer(http::status::not_found, request, connection, target, statusResponse(http::status::not_found));
+Routed SiteRouter::notFound(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target) {
+  const auto answer = [this, request, connection, target] {
+    return errorAnswer(http::status::not_found, request, connection, target, statusResponse(http::status::not_found));
+  };
+  // A site's own 404 that is a page runs on the workers, as every page does.
+  if (isPageName(errorPagePath(http::status::not_found))) return {{}, answer};
+  return {answer(), {}};
+}
+
+std::string SiteRouter::errorPagePath(http::status status) const {
+  const auto code = static_cast<unsigned>(status);
+  if (const auto configured = settings_.errors.pages.find(code); configured != settings_.errors.pages.end()) {
+    return configured->second;
+  }
+  if (status == http::status::not_found || status == http::status::internal_server_error) {
+    return "/" + std::to_string(code) + ".html";
+  }
+  return {};
 }
 
 StringResponse SiteRouter::errorAnswer(http::status status, const SiteRequest& request,
                                        const ConnectionInfo& connection, const RequestTarget& target,
                                        StringResponse builtIn) {
-  const auto code = static_cast<unsigned>(status);
-  std::string path;
-  if (const auto configured = settings_.errors.pages.find(code); configured != settings_.errors.pages.end()) {
-    path = configured->second;
-  } else if (status == http::status::not_found || status == http::status::internal_server_error) {
-    path = "/" + std::to_string(code) + ".html";
-  } else {
-    return builtIn;
-  }
+  const std::string path = errorPagePath(status);
+  if (path.empty()) return builtIn;
   platform::ConfinedFile file = platform::openInsideRoot(files_, path);
   if (file.error || !S_ISREG(file.status.st_mode)) return builtIn;
   StringResponse answer{status, 11};

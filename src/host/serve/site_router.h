@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,15 @@ struct ErrorSettings {
   std::map<unsigned, std::string> pages;  // status to a virtual path; 404 and 500 look for /404.html and /500.html
 };
 
+// A page to run away from the network threads, giving the answer.
+using PageJob = std::function<StringResponse()>;
+
+// The answer, or the page that gives it.
+struct Routed {
+  SiteResponse response;
+  PageJob page;  // set: run it for the answer
+};
+
 struct SiteSettings {
   std::filesystem::path root;                         // absolute and normal
   std::string clientFiles = "/scripts";               // where the installed client files answer
@@ -46,17 +56,20 @@ class SiteRouter {
   // Parses the site's pages, so that what they include is known from the first request.
   SiteRouter(SiteSettings settings, LogStream& errors);
 
-  SiteResponse respond(const SiteRequest& request, const ConnectionInfo& connection);
+  // Files and the server's own answers at once; a page as the job that runs it.
+  Routed respond(const SiteRequest& request, const ConnectionInfo& connection);
 
  private:
-  SiteResponse respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
-                             platform::ConfinedFile file);
-  SiteResponse runPage(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
-                       const std::string& path);
+  Routed respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
+                       platform::ConfinedFile file);
+  StringResponse runPage(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
+                         const std::string& path);
   // The site's page for `status` with that status, or `builtIn` when it has none or it fails.
   StringResponse errorAnswer(http::status status, const SiteRequest& request, const ConnectionInfo& connection,
                              const RequestTarget& target, StringResponse builtIn);
-  StringResponse notFound(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target);
+  // The site's page for `status`, if it has one: configured, or /404.html and /500.html; empty when none.
+  std::string errorPagePath(http::status status) const;
+  Routed notFound(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target);
   bool showsDetail(const ClientOrigin& origin) const;
   platform::RequestData pageRequest(const SiteRequest& request, const ConnectionInfo& connection,
                                     const RequestTarget& target, const std::string& path) const;

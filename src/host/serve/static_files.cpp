@@ -15,12 +15,12 @@
 namespace tavrin::host::serve {
 namespace {
 
+// From the size and the time of the last change only: the file's inode would tell a client about the disk.
 std::string entityTag(const struct stat& info) {
-  char text[80];
+  char text[64];
   const int length =
-      std::snprintf(text, sizeof text, "\"%llx-%llx-%llx%09lx\"", static_cast<unsigned long long>(info.st_ino),
-                    static_cast<unsigned long long>(info.st_size), static_cast<unsigned long long>(info.st_mtim.tv_sec),
-                    static_cast<unsigned long>(info.st_mtim.tv_nsec));
+      std::snprintf(text, sizeof text, "\"%llx-%llx%09lx\"", static_cast<unsigned long long>(info.st_size),
+                    static_cast<unsigned long long>(info.st_mtim.tv_sec), static_cast<unsigned long>(info.st_mtim.tv_nsec));
   return std::string(text, static_cast<std::size_t>(length));
 }
 

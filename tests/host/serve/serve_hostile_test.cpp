@@ -20,8 +20,9 @@ class HostileServe : public ServeTest {
 
   // The server still serves an ordinary request.
   void expectStillServing(const std::string& label) {
+    ASSERT_TRUE(server->running()) << "after " << label << ": " << server->err();
     const Answer answer = server->get("/index.html");
-    EXPECT_EQ(answer.result_int(), 200u) << "after " << label;
+    EXPECT_EQ(answer.result_int(), 200u) << "after " << label << "\n" << server->err();
     EXPECT_EQ(answer.body(), "inside") << "after " << label;
   }
 };

@@ -62,6 +62,13 @@ class Connection {
     return receive(head);
   }
 
+  // True when an answer (or the end of the connection) has begun to arrive.
+  bool answerWaiting() {
+    char byte = 0;
+    const ssize_t count = ::recv(socket_.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return count >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+
   // True when the server has closed the connection (reads end), within `wait`.
   bool closedWithin(std::chrono::milliseconds wait) {
     timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>((wait.count() % 1000) * 1000)};
@@ -86,8 +93,11 @@ inline std::string request(std::string_view method, std::string_view target, std
 // The server program with its standard output and error in files of the test's folder.
 class ServeProcess {
  public:
-  ServeProcess(const fs::path& folder, std::vector<std::string> arguments) : folder_(folder) {
-    std::vector<std::string> argv{TAVRIN_HOST_PATH, "serve"};
+  // `launcher` (a shell command line and its words) runs the server when given, as "$0" "$@".
+  ServeProcess(const fs::path& folder, std::vector<std::string> arguments, std::vector<std::string> launcher = {})
+      : folder_(folder) {
+    std::vector<std::string> argv = std::move(launcher);
+    argv.insert(argv.end(), {TAVRIN_HOST_PATH, "serve"});
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());
@@ -116,6 +126,7 @@ class ServeProcess {
   }
 
   unsigned short port() const { return port_; }
+  pid_t pid() const { return pid_; }
   std::string out() const { return readFile(folder_ / "serve.out"); }
   std::string err() const { return readFile(folder_ / "serve.err"); }
 
@@ -162,7 +173,9 @@ class ServeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = fs::path(::testing::TempDir()) / ("serve_" + std::string(test->test_suite_name()) + "_" + test->name());
+    // The process id keeps apart the same test run by another build at the same time.
+    folder = fs::path(::testing::TempDir()) / ("serve_" + std::to_string(::getpid()) + "_" +
+                                               std::string(test->test_suite_name()) + "_" + test->name());
     fs::remove_all(folder);
     fs::create_directories(folder / "site");
     folder = fs::canonical(folder);
@@ -173,9 +186,9 @@ class ServeTest : public ::testing::Test {
     fs::remove_all(folder);
   }
 
-  ServeProcess& start(std::vector<std::string> arguments = {}) {
+  ServeProcess& start(std::vector<std::string> arguments = {}, std::vector<std::string> launcher = {}) {
     arguments.insert(arguments.begin(), {site.string(), "--port", "0"});
-    server = std::make_unique<ServeProcess>(folder, arguments);
+    server = std::make_unique<ServeProcess>(folder, arguments, std::move(launcher));
     EXPECT_NE(server->port(), 0) << server->err();
     return *server;
   }

@@ -26,7 +26,7 @@ std::size_t dimensionArgument(const platform::ValueArray& array, Args args) {
 
 }  // namespace
 
-Value split(const BuiltinContext&, Args args) {
+Value split(const BuiltinContext& context, Args args) {
   if (args[0].isNull()) return args[0];
   const std::string text = platform::toText(args[0]);
   const std::string delimiter = given(args, 1) ? platform::toText(args[1]) : " ";
@@ -40,6 +40,7 @@ Value split(const BuiltinContext&, Args args) {
   const std::string needle = ignoreCase ? platform::lowerAscii(delimiter) : delimiter;
   std::size_t from = 0;
   while (limit < 0 || parts.size() + 1 < static_cast<std::size_t>(limit)) {
+    context.deadline->poll();
     const std::size_t found = searched.find(needle, from);
     if (found == std::string::npos) break;
     parts.emplace_back(text.substr(from, found - from));
@@ -49,12 +50,13 @@ Value split(const BuiltinContext&, Args args) {
   return Value(platform::ValueArray::fromItems(std::move(parts)));
 }
 
-Value join(const BuiltinContext&, Args args) {
+Value join(const BuiltinContext& context, Args args) {
   const platform::ValueArray& array = arrayArgument(args[0]);
   if (array.upperBounds.size() != 1) platform::raiseTypeMismatch();
   const std::string delimiter = given(args, 1) ? platform::toText(args[1]) : " ";
   std::string text;
   for (std::size_t i = 0; i < array.elements.size(); ++i) {
+    context.deadline->poll();
     if (i > 0) text += delimiter;
     if (!array.elements[i].isNull()) text += platform::toText(array.elements[i]);
   }

@@ -6,13 +6,15 @@
 #include <span>
 #include <string_view>
 
+#include "host/script/page_deadline.h"
 #include "platform/automation/value.h"
 
 namespace tavrin::host {
 
 // What a built-in may read besides its arguments.
 struct BuiltinContext {
-  platform::DateValue now;  // the page's clock, read once when the page starts
+  platform::DateValue now;           // the page's clock, read once when the page starts
+  PageDeadline* deadline = nullptr;  // polled in every step of a built-in that may run long
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // for Timer
   // The state of Rnd and Randomize: each page has its own, so no page sees another's sequence.
   mutable std::uint32_t randomSeed = 0x50000;

@@ -163,7 +163,7 @@ Value rTrim(const BuiltinContext&, Args args) {
   return mapText(args, [](std::string text) { return trimmed(std::move(text), false, true); });
 }
 
-Value replace(const BuiltinContext&, Args args) {
+Value replace(const BuiltinContext& context, Args args) {
   if (args[0].isNull() || args[1].isNull() || args[2].isNull()) return Value(platform::NullValue{});
   const std::string text = platform::toText(args[0]);
   const std::string part = platform::toText(args[1]);
@@ -178,6 +178,7 @@ Value replace(const BuiltinContext&, Args args) {
   std::string result;
   std::size_t from = 0;
   while (remaining != 0) {
+    context.deadline->poll();
     const std::size_t found = find(searched, part, from, ignoreCase);
     if (found == std::string::npos) break;
     result.append(searched, from, found - from).append(replacement);
@@ -202,7 +203,10 @@ Value string(const BuiltinContext& context, Args args) {
   }
   std::string result;
   result.reserve(count * character.size());
-  for (std::size_t i = 0; i < count; ++i) result += character;
+  for (std::size_t i = 0; i < count; ++i) {
+    context.deadline->poll();
+    result += character;
+  }
   return Value(std::move(result));
 }
 
