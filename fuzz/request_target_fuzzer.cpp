@@ -1,5 +1,5 @@
-// Request targets through the server's path mapping: whatever the bytes, a
-// mapped path names no place outside the site, before or after its links are followed.
+// Request targets through the server's path mapping and the site's confined open:
+// whatever the bytes, what gets opened lies inside the site, links followed or not.
 
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "host/serve/request_target.h"
+#include "platform/files/confined_file.h"
 
 namespace {
 
@@ -63,10 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char c : path) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
   for (std::string_view dots : {"/../", "/./"}) check((path + "/").find(dots) == std::string::npos);
 
-  const fs::path physical = tavrin::host::serve::physicalPath(site.root, path);
-  check(startsWith(physical.lexically_normal(), site.root));
-  if (const auto resolved = tavrin::host::serve::resolveInsideRoot(site.canonicalRoot, physical)) {
-    check(startsWith(*resolved, site.canonicalRoot));
+  for (const bool followLinks : {false, true}) {
+    const tavrin::platform::ConfinedFile opened =
+        tavrin::platform::openInsideRoot({site.root.string(), followLinks}, path);
+    if (opened.error) continue;
+    // Where the descriptor really leads, whatever names led there.
+    std::error_code failure;
+    const fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(opened.descriptor.get()), failure);
+    check(!failure && startsWith(real, site.canonicalRoot));
   }
   return 0;
 }
