@@ -57,7 +57,10 @@ class Server {
     serve::SiteSettings site;
     site.root = root_;
     site.trustedProxy = "127.0.0.1";
-    site.pages = {root_, 1 << 20, 64 << 20, std::chrono::seconds(1), nullptr};
+    site.pages.root = root_;
+    site.pages.maxOutput = 1 << 20;
+    site.pages.maxMemory = 64 << 20;
+    site.pages.scriptTimeout = std::chrono::seconds(1);
     router_ = std::make_unique<serve::SiteRouter>(std::move(site), errors_);
     serve::Limits limits;
     limits.maxBody = 64 * 1024;
