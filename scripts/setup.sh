@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for one use of the tree, and nothing
 # more. Groups, each with those it builds on:
-#   demo   compiler, CMake, Ninja, expat, CLI11, Boost: the host and the component
+#   demo   compiler, CMake, Ninja, expat, CLI11, Boost, esbuild: the host, the component
+#          and the minified client files
 #   test   demo, GoogleTest, and the browser tests' chromium and node (the default)
 #   ci     test, clang with its sanitizer runtime, nginx, wrk, curl and python3
 #   bench  demo, Google Benchmark, matplotlib
@@ -14,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A packages=(
-  [demo]="g++ cmake ninja-build libexpat1-dev libcli11-dev libboost-dev"
+  [demo]="g++ cmake ninja-build libexpat1-dev libcli11-dev libboost-dev esbuild"
   [test]="libgtest-dev libgmock-dev"
   [ci]="clang libclang-rt-14-dev nginx-light wrk curl python3"
   [bench]="libbenchmark-dev python3-matplotlib"

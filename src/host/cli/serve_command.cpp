@@ -31,6 +31,8 @@ void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
                    "where the installed client script and stylesheet answer when the site has no such files "
                    "(default: /scripts)")
       ->type_name("VPATH");
+  command->add_flag("--readable-client", options->readableClient,
+                    "answers there with the client files as written instead of minified, for debugging");
   command->add_option("--access-log", options->accessLog, "the access log (default: standard error; - standard output)")
       ->type_name("FILE|-");
   command->add_option("--max-body", options->maxBody, "the largest request body (default: 1 MiB)")->type_name("BYTES");

@@ -97,7 +97,7 @@ int runServer(const ServeOptions& options) {
   SiteSettings site;
   site.root = root;
   site.clientFiles = options.clientFiles;
-  site.clientFolder = installedClientFolder();
+  site.clientFolder = installedClientFolder(options.readableClient ? ClientFlavour::readable : ClientFlavour::minified);
   site.userAgent = presentedUserAgent(options.userAgent);
   site.trustedProxy = options.trustedProxy;
   site.pages = {root, options.maxOutput,

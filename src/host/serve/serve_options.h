@@ -15,6 +15,7 @@ struct ServeOptions {
   unsigned threads = 0;                  // 0: one per core
   std::string userAgent = "compat";      // "compat", "forward" or the text to present
   std::string clientFiles = "/scripts";  // where the installed client files answer
+  bool readableClient = false;           // those files as written instead of minified
   std::string accessLog;                 // empty: standard error; "-": standard output
   std::uint64_t maxBody = 1024 * 1024;
   std::size_t maxConnections = 1024;
