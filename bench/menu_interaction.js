@@ -4,16 +4,16 @@
 // :hover and :focus-within), side by side in one browser run: a first popup
 // open from the bar, a nested open inside it, and a move from item to item.
 //
-// Each interaction is timed in the page from the first pointer event the move
-// causes to the end of the frame it is drawn in (a message posted from the
-// frame's animation callback runs after its style, layout and paint), so it
-// covers the menu's handlers and the browser's own work alike. Pages load in
-// turn, plain then client, and the figures are medians over every load.
+// Each move is timed in a trace of the page's main thread, from the task that
+// handles the input to the one that commits the frame drawing its result, so it
+// covers the browser's hit test and hover state, the menu's handlers, style,
+// layout and paint alike (a plain menu does its work before any event reaches
+// a script). Pages load in turn, plain then client, and the figures are
+// medians over every load.
 //
-// usage: bash bench/menu_interaction.sh [--host PROGRAM] [--loads N] [--trace FILE]
+// usage: bash bench/menu_interaction.sh [--host PROGRAM] [--loads N]
 //   PROGRAM  a built tavrin-popup (default build/dev/src/tavrin-popup)
 //   N        page loads of each menu (default 30)
-//   FILE     also writes a DevTools trace of one client load's interactions there
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -37,7 +37,6 @@ function options() {
   return {
     host: path.resolve(value('--host', path.join(ROOT, 'build', 'dev', 'src', 'tavrin-popup'))),
     loads: Math.max(1, Number(value('--loads', '30')) || 30),
-    trace: value('--trace', ''),
   };
 }
 
@@ -95,24 +94,33 @@ function buildPages(host) {
   return dir;
 }
 
-// Runs in the page before its own scripts: times from the first pointer event of a
-// move to the end of the frame that draws it.
-function installProbe() {
-  const probe = { start: null, results: [] };
-  window.__menuProbe = probe;
-  const begin = () => {
-    if (probe.start !== null) return;
-    probe.start = performance.now();
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        probe.results.push(performance.now() - probe.start);
-        probe.start = null;
-      };
-      channel.port2.postMessage(0);
-    });
-  };
-  for (const type of ['pointerover', 'pointermove']) addEventListener(type, begin, { capture: true, passive: true });
+// The renderer's main thread, traced: a move costs the busy time of its tasks from the
+// one that handles the input (hit test, hover state, the menu's handlers) through the
+// one that commits the frame drawing it (style, layout, paint).
+const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing'];
+
+function moveCosts(trace, labels) {
+  const events = JSON.parse(trace.toString()).traceEvents;
+  const marks = events.filter((event) => labels.includes(event.name) && event.cat.includes('blink.user_timing'));
+  const main = events.find((event) => event.name === 'thread_name' && event.args.name === 'CrRendererMain' &&
+    marks.some((mark) => mark.pid === event.pid));
+  if (!main) throw new Error('the trace holds no main thread of the page');
+  const onMain = events.filter((event) => event.pid === main.pid && event.tid === main.tid && event.ph === 'X');
+  const tasks = onMain.filter((event) => event.name === 'RunTask').sort((a, b) => a.ts - b.ts);
+  const inside = (task, name, test = () => true) =>
+    onMain.some((event) => event.name === name && event.ts >= task.ts && event.ts < task.ts + task.dur && test(event));
+  return labels.map((label) => {
+    const mark = marks.find((event) => event.name === label);
+    const first = tasks.findIndex((task) => task.ts >= mark.ts &&
+      inside(task, 'EventDispatch', (event) => event.args.data.type === 'mousemove'));
+    if (first < 0) throw new Error(`the trace shows no pointer move after ${label}`);
+    let busy = 0;
+    for (let at = first; at < tasks.length; at += 1) {
+      busy += tasks[at].dur;
+      if (inside(tasks[at], 'Commit')) return busy / 1000;
+    }
+    throw new Error(`the trace shows no frame after ${label}`);
+  });
 }
 
 // When each menu is ready, and where its item of a title is.
@@ -134,40 +142,46 @@ async function centreOf(item) {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
-// Moves the pointer onto the item and waits for the probe's figure of that move.
-async function timedMove(page, item) {
+// Moves the pointer onto the item, after a mark in the trace that names the move.
+async function markedMove(page, item, label) {
   const { x, y } = await centreOf(item);
-  const before = await page.evaluate(() => window.__menuProbe.results.length);
+  await page.evaluate((name) => performance.mark(name), label);
   await page.mouse.move(x, y);
-  await page.waitForFunction((count) => window.__menuProbe.results.length > count && window.__menuProbe.start === null, before)
-    .catch((error) => { throw new Error(`no figure for the move onto ${item} at ${x},${y}: ${error.message}`); });
-  return page.evaluate(() => window.__menuProbe.results.at(-1));
+  return label;
 }
 
 function visible(item) {
   return item.waitFor({ state: 'visible' });
 }
 
-// One load of one menu: the first open of a section, nested opens up its groups,
-// and moves down the first group's links.
-async function measureLoad(context, url, menu, section, figures) {
+// One load of one menu, traced: the first open of a section, nested opens up its
+// groups, and moves down the first group's links.
+async function measureLoad(browser, context, url, menu, section, figures) {
   const page = await context.newPage();
   await page.goto(url);
   await page.waitForFunction(menu.ready);
   await page.mouse.move(VIEWPORT.width - 5, VIEWPORT.height - 5);
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const moves = { firstOpen: [], nestedOpen: [], itemMove: [] };
+  let count = 0;
+  const move = (kind, title) => markedMove(page, menu.item(page, title), `move-${(count += 1)}`)
+    .then((label) => kind && moves[kind].push(label));
 
-  figures.firstOpen.push(await timedMove(page, menu.item(page, `Section ${section}`)));
+  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  await move('firstOpen', `Section ${section}`);
   await visible(menu.item(page, `Group ${section}.${GROUPS}`));
-  await timedMove(page, menu.item(page, `Group ${section}.${GROUPS}`));
+  await move(null, `Group ${section}.${GROUPS}`);
   await visible(menu.item(page, `Item ${section}.${GROUPS}.1`));
   for (let group = GROUPS - 1; group >= 1; group -= 1) {
-    figures.nestedOpen.push(await timedMove(page, menu.item(page, `Group ${section}.${group}`)));
+    await move('nestedOpen', `Group ${section}.${group}`);
     await visible(menu.item(page, `Item ${section}.${group}.1`));
   }
   for (let link = 1; link <= LINKS; link += 1) {
-    figures.itemMove.push(await timedMove(page, menu.item(page, `Item ${section}.1.${link}`)));
+    await move('itemMove', `Item ${section}.1.${link}`);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   }
+  const trace = await browser.stopTracing();
+  for (const [kind, labels] of Object.entries(moves)) figures[kind].push(...moveCosts(trace, labels));
   await page.close();
 }
 
@@ -178,7 +192,7 @@ function median(values) {
 }
 
 async function main() {
-  const { host, loads, trace } = options();
+  const { host, loads } = options();
   if (!fs.existsSync(host)) throw new Error(`no tavrin-popup at ${host} (build it, or name one with --host)`);
   const dir = buildPages(host);
   const server = await startServer([dir]);
@@ -186,17 +200,11 @@ async function main() {
   const figures = {};
   try {
     const context = await browser.newContext({ viewport: VIEWPORT });
-    await context.addInitScript(installProbe);
     for (const name of Object.keys(MENUS)) figures[name] = { firstOpen: [], nestedOpen: [], itemMove: [] };
     for (let load = 0; load < loads; load += 1) {
       for (const [name, menu] of Object.entries(MENUS)) {
-        await measureLoad(context, `${server.origin}/${name}/index.html`, menu, (load % SECTIONS) + 1, figures[name]);
+        await measureLoad(browser, context, `${server.origin}/${name}/index.html`, menu, (load % SECTIONS) + 1, figures[name]);
       }
-    }
-    if (trace) {
-      await browser.startTracing(undefined, { path: trace, screenshots: false });
-      await measureLoad(context, `${server.origin}/client/index.html`, MENUS.client, 1, { firstOpen: [], nestedOpen: [], itemMove: [] });
-      await browser.stopTracing();
     }
   } finally {
     await browser.close();
@@ -205,7 +213,7 @@ async function main() {
   }
 
   const rows = [['first popup open', 'firstOpen'], ['nested popup open', 'nestedOpen'], ['item to item move', 'itemMove']];
-  console.log(`${SECTIONS * GROUPS * LINKS} links, ${loads} loads of each menu; median ms from the pointer event to the end of its frame`);
+  console.log(`${SECTIONS * GROUPS * LINKS} links, ${loads} loads of each menu; median ms of main-thread work from the input to its frame`);
   console.log(`${'interaction'.padEnd(20)}${'plain CSS'.padStart(11)}${'client'.padStart(11)}${'ratio'.padStart(9)}`);
   for (const [label, key] of rows) {
     const plain = median(figures.plain[key]);
@@ -214,7 +222,11 @@ async function main() {
   }
 }
 
-main().catch((error) => {
-  console.error(`menu_interaction: ${error.message}`);
-  process.exit(1);
-});
+if (require.main === module) {
+  main().catch((error) => {
+    console.error(`menu_interaction: ${error.message}`);
+    process.exit(1);
+  });
+}
+
+module.exports = { menuTree, plainMenuPage };

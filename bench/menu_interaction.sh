@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs bench/menu_interaction.js with the browser tests' locked packages and the
-# system's chromium; arguments go to the script (--host, --loads, --trace).
+# system's chromium; arguments go to the script (--host, --loads).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v chromium >/dev/null 2>&1 || { echo "menu_interaction: chromium is not installed (bash scripts/setup.sh)" >&2; exit 1; }
