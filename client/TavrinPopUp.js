@@ -584,7 +584,7 @@
       item.tabIndex = panel || index === 0 ? 0 : -1;
     });
     for (const popup of state.popups.values()) setPopupRoles(popup, panel);
-    copyTheme(table, panelToggles.get(table));
+    wearTheme(panelToggles.get(table), themeOf(table));
     panelToggles.get(table).hidden = !panel;
     setPanelOpen(menu, table, false);
   }
@@ -826,6 +826,15 @@
     paintItem(item);
   }
 
+  // The popup item under target, in any popup.
+  function popupItemOf(target) {
+    for (let node = target; node instanceof Element; node = node.parentElement) {
+      const item = popupItems.get(node);
+      if (item) return item;
+    }
+    return null;
+  }
+
   // The item of this popup under target; a nested popup shown inside it has items of its own.
   function itemOf(popup, target) {
     for (let node = target; node instanceof Element && node !== popup.element; node = node.parentElement) {
@@ -835,28 +844,55 @@
     return null;
   }
 
-  // Popups stand outside the bar, so they take the bar's theme and direction with them;
-  // returns whether the popup reads right to left.
-  function dressPopup(menu, popup) {
+  // The theme set on the bar that opens the menu's popups, and its direction; null without a bar.
+  function barTheme(menu) {
     const state = stateOf(menu);
     const bar = state.openBar || state.bars[0];
-    if (!bar) return isRightToLeft(popup.element);
-    const dir = copyTheme(bar, popup.element).direction === 'rtl' ? 'rtl' : 'ltr';
-    if (popup.element.dir !== dir) popup.element.dir = dir;
-    return dir === 'rtl';
+    return bar ? themeOf(bar) : null;
   }
 
-  // The theme set on the bar, for an element of the menu that stands outside it; returns the bar's style.
-  // Only a changed value is written: each write restyles everything inside the element.
-  function copyTheme(bar, element) {
+  // The bar's theme values that an element beside it would not inherit anyway: only
+  // those are copied, since custom properties of its own slow down every restyle inside it.
+  function themeOf(bar) {
     const style = getComputedStyle(bar);
-    for (const name of THEME_PROPERTIES) {
+    const around = bar.parentElement ? getComputedStyle(bar.parentElement) : null;
+    const values = THEME_PROPERTIES.map((name) => {
       const value = style.getPropertyValue(name);
-      if (value === element.style.getPropertyValue(name)) continue;
+      return around && value === around.getPropertyValue(name) ? '' : value;
+    });
+    return { values, rightToLeft: style.direction === 'rtl' };
+  }
+
+  // Popups stand outside the bar, so they take the bar's theme and direction with them;
+  // returns whether the popup reads right to left.
+  function dressPopup(popup, theme) {
+    if (!theme) return isRightToLeft(popup.element);
+    wearTheme(popup.element, theme);
+    const dir = theme.rightToLeft ? 'rtl' : 'ltr';
+    if (popup.element.dir !== dir) popup.element.dir = dir;
+    return theme.rightToLeft;
+  }
+
+  // Only a changed value is written: each write restyles everything inside the element.
+  function wearTheme(element, theme) {
+    THEME_PROPERTIES.forEach((name, index) => {
+      const value = theme.values[index];
+      if (value === element.style.getPropertyValue(name)) return;
       if (value) element.style.setProperty(name, value);
       else element.style.removeProperty(name);
-    }
-    return style;
+    });
+  }
+
+  // What placing a popup reads of the page, all before its first write, so that the
+  // layout of the last frame still holds and opening costs no layout of its own.
+  function readPlacing(menu, opener, point) {
+    return {
+      anchor: opener ? opener.getBoundingClientRect() : point,
+      fixed: Boolean(opener) && insideFixedBox(opener),
+      theme: barTheme(menu),
+      view: viewportSize(),
+      frame: popupHome(menu).parentElement.getBoundingClientRect(),
+    };
   }
 
   // ---------------------------------------------------------------------------
@@ -901,13 +937,13 @@
   // against its direction must stay clear of the popups in avoid, the ones further up
   // its chain, and one with no room beside its parent goes under or over that parent,
   // whose other items stay in reach. Returns the direction taken.
-  function placePopup(popup, anchor, fixed, { home, side, direction, overlap, shift, avoid = [], parent = anchor }) {
+  // view and frame are the window's size and the box of the element the popups' holder
+  // stands in, read with the anchor.
+  function placePopup(popup, anchor, fixed, { home, side, direction, overlap, shift, avoid = [], parent = anchor, view, frame }) {
     const element = popup.element;
-    // Reads before writes, and the box measured once: a popup opens with the one
-    // layout of the frame that draws it, as a plain CSS menu does.
-    const view = viewportSize();
+    // The box is measured once: a popup opens with the one layout of the frame that
+    // draws it, as a plain CSS menu does.
     const scrollTop = element.hidden ? 0 : element.scrollTop;
-    const frame = home.parentElement.getBoundingClientRect();
     let box = popup.box && popup.box.fixed === fixed && popup.box.viewWidth === view.width ? popup.box : null;
     if (element.parentNode !== home) {
       home.appendChild(element);
@@ -993,8 +1029,9 @@
     if (unmeasured.length === 0) return;
     const viewWidth = viewportSize().width;
     const frame = home.parentElement.getBoundingClientRect();
+    const theme = barTheme(menu);
     for (const popup of unmeasured) {
-      dressPopup(menu, popup);
+      dressPopup(popup, theme);
       Object.assign(popup.element.style, { visibility: 'hidden', position: '', left: '0px', top: '0px' });
       popup.element.hidden = false;
     }
@@ -1097,18 +1134,21 @@
       const opener = barOpener(cell);
       const entry = { popup, opener, direction: 1, place: null };
       entry.place = () => {
-        const rightToLeft = dressPopup(menu, popup);
         if (state.panel && cell) {
+          dressPopup(popup, barTheme(menu));
           showInline(popup, cell);
           return;
         }
-        const anchor = cell ? cell.getBoundingClientRect() : point;
-        entry.direction = placePopup(popup, anchor, Boolean(cell) && insideFixedBox(cell), {
+        const { anchor, fixed, theme, view, frame } = readPlacing(menu, cell, point);
+        const rightToLeft = dressPopup(popup, theme);
+        entry.direction = placePopup(popup, anchor, fixed, {
           home: popupHome(menu),
           side: isVerticalBar(menu) ? 'beside' : 'below',
           direction: rightToLeft ? -1 : 1,
           overlap: integerSetting(menu.MenuChildOverLap),
           shift: integerSetting(menu.MenuChildOffset),
+          view,
+          frame,
         });
         markSide(popup.element, entry.direction);
       };
@@ -1120,13 +1160,11 @@
     focusPopupItem(popup, focusItem);
   }
 
-  // Where a folder's popup goes is read off the layout of the last frame, before the
-  // pointer's move changes anything, so that opening costs no layout of its own.
+  // What placing a folder's popup reads, with the popups further up its chain to keep clear of.
   function openerGeometry(item) {
     const chain = stateOf(item.popup.menu).chain;
     return {
-      anchor: item.element.getBoundingClientRect(),
-      fixed: insideFixedBox(item.element),
+      ...readPlacing(item.popup.menu, item.element, null),
       avoid: chain.slice(0, item.popup.depth).map((ancestor) => ancestor.popup.element.getBoundingClientRect()),
       parent: item.popup.element.getBoundingClientRect(),
     };
@@ -1147,13 +1185,14 @@
       // A nested popup keeps the direction its parent took, so a deep menu runs one way.
       let geometry = geometryNow;
       entry.place = () => {
-        dressPopup(menu, popup);
         if (state.panel) {
+          dressPopup(popup, barTheme(menu));
           showInline(popup, item.element);
           return;
         }
-        const { anchor, fixed, avoid, parent: parentRect } = geometry || openerGeometry(item);
+        const { anchor, fixed, theme, view, frame, avoid, parent: parentRect } = geometry || openerGeometry(item);
         geometry = null;
+        dressPopup(popup, theme);
         entry.direction = placePopup(popup, anchor, fixed, {
           home: popupHome(menu),
           side: 'beside',
@@ -1162,6 +1201,8 @@
           shift: integerSetting(menu.PopupChildOffset),
           avoid,
           parent: parentRect,
+          view,
+          frame,
         });
         // The popup's own folders point the way it went, and so does the folder that opened it.
         markSide(popup.element, entry.direction);
@@ -1349,6 +1390,22 @@
   // ---------------------------------------------------------------------------
   // Popup events
 
+  // What the pointer's next item needs of the layout, read before anything changes it:
+  // the geometry of a folder's popup and the box of the nested popup open beside it.
+  function layoutAhead(item, at) {
+    const state = stateOf(item.popup.menu);
+    const next = state.chain[item.popup.depth + 1];
+    return {
+      item,
+      at,
+      geometry: item.kind === 'folder' && !state.panel ? openerGeometry(item) : null,
+      nextRect: next && next.opener.element !== item.element ? next.popup.element.getBoundingClientRect() : null,
+    };
+  }
+
+  // Read as the pointer leaves an item, for the item it enters in the same move.
+  let readAhead = null;
+
   function onPopupPointerOver(popup, event) {
     const menu = popup.menu;
     cancelClose(menu);
@@ -1356,8 +1413,11 @@
     if (!item || item.element.contains(event.relatedTarget)) return;
     dropPendingHover(menu);
     const next = stateOf(menu).chain[popup.depth + 1];
-    const geometry = item.kind === 'folder' && !stateOf(menu).panel ? openerGeometry(item) : null;
-    const nextRect = next && next.opener.element !== item.element ? next.popup.element.getBoundingClientRect() : null;
+    const ahead = readAhead && readAhead.item === item && readAhead.at === event.timeStamp
+      ? readAhead
+      : layoutAhead(item, event.timeStamp);
+    readAhead = null;
+    const { geometry, nextRect } = ahead;
     item.hover = true;
     paintItem(item);
     // The pointer enters an item before its move is reported, so the move ends at this event.
@@ -1392,6 +1452,8 @@
 
   function onPopupPointerOut(popup, event) {
     const item = itemOf(popup, event.target);
+    const entering = popupItemOf(event.relatedTarget);
+    readAhead = entering && entering !== item ? layoutAhead(entering, event.timeStamp) : null;
     if (item && !item.element.contains(event.relatedTarget)) {
       item.hover = false;
       item.pressed = false;
