@@ -681,6 +681,7 @@
       popup.items.push(item);
       element.appendChild(item.element);
     });
+    if (popup.items.some((item) => item.cells.some((cell) => cell.querySelector('img')))) element.setAttribute('data-tavrin-icons', '');
     setPopupRoles(popup, stateOf(menu).panel);
     element.addEventListener('mouseover', (event) => onPopupPointerOver(popup, event));
     element.addEventListener('mouseout', (event) => onPopupPointerOut(popup, event));
