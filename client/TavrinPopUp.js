@@ -584,7 +584,7 @@
       item.tabIndex = panel || index === 0 ? 0 : -1;
     });
     for (const popup of state.popups.values()) setPopupRoles(popup, panel);
-    copyTheme(table, panelToggles.get(table));
+    wearTheme(panelToggles.get(table), themeOf(table));
     panelToggles.get(table).hidden = !panel;
     setPanelOpen(menu, table, false);
   }
@@ -681,6 +681,7 @@
       popup.items.push(item);
       element.appendChild(item.element);
     });
+    if (popup.items.some((item) => item.cells.some((cell) => cell.querySelector('img')))) element.setAttribute('data-tavrin-icons', '');
     setPopupRoles(popup, stateOf(menu).panel);
     element.addEventListener('mouseover', (event) => onPopupPointerOver(popup, event));
     element.addEventListener('mouseout', (event) => onPopupPointerOut(popup, event));
@@ -721,14 +722,17 @@
       .filter((info) => info.kind === 'folder')
       .map((info) => ({ suffix: info.suffix, depth: 0, title: info.item.textContent.trim() }));
     const buildSome = (deadline) => {
+      const built = [];
       do {
         const next = state.unbuilt.shift();
         if (!next || !Array.isArray(menu['arMenu' + next.suffix])) continue;
         const popup = popupFor(menu, next.suffix, next.depth, next.title);
+        built.push(popup);
         for (const item of popup.items) {
           if (item.kind === 'folder') state.unbuilt.push({ suffix: item.childSuffix, depth: next.depth + 1, title: item.record.title });
         }
       } while (state.unbuilt.length > 0 && deadline.timeRemaining() > 2);
+      if (!state.panel) measureBoxes(menu, built);
       if (state.unbuilt.length > 0) whenIdle(buildSome);
     };
     whenIdle(buildSome);
@@ -795,6 +799,9 @@
 
   function paintItem(item) {
     const state = item.pressed ? 'Click' : item.hover || item.focus || item.open ? 'Over' : '';
+    // Closing a popup repaints all its items; only those that change cost a restyle.
+    if (item.painted === state) return;
+    item.painted = state;
     const classes = itemClasses(item.kind, String(item.popup.menu.StylePrefix), item.record.style, state);
     applyClasses(item.element, item.cells, classes);
   }
@@ -820,6 +827,15 @@
     paintItem(item);
   }
 
+  // The popup item under target, in any popup.
+  function popupItemOf(target) {
+    for (let node = target; node instanceof Element; node = node.parentElement) {
+      const item = popupItems.get(node);
+      if (item) return item;
+    }
+    return null;
+  }
+
   // The item of this popup under target; a nested popup shown inside it has items of its own.
   function itemOf(popup, target) {
     for (let node = target; node instanceof Element && node !== popup.element; node = node.parentElement) {
@@ -829,22 +845,55 @@
     return null;
   }
 
-  // Popups stand outside the bar, so they take the bar's theme and direction with them.
-  function dressPopup(menu, popup) {
-    const bar = stateOf(menu).openBar;
-    if (!bar) return;
-    popup.element.dir = copyTheme(bar, popup.element).direction === 'rtl' ? 'rtl' : 'ltr';
+  // The theme set on the bar that opens the menu's popups, and its direction; null without a bar.
+  function barTheme(menu) {
+    const state = stateOf(menu);
+    const bar = state.openBar || state.bars[0];
+    return bar ? themeOf(bar) : null;
   }
 
-  // The theme set on the bar, for an element of the menu that stands outside it; returns the bar's style.
-  function copyTheme(bar, element) {
+  // The bar's theme values that an element beside it would not inherit anyway: only
+  // those are copied, since custom properties of its own slow down every restyle inside it.
+  function themeOf(bar) {
     const style = getComputedStyle(bar);
-    for (const name of THEME_PROPERTIES) {
+    const around = bar.parentElement ? getComputedStyle(bar.parentElement) : null;
+    const values = THEME_PROPERTIES.map((name) => {
       const value = style.getPropertyValue(name);
+      return around && value === around.getPropertyValue(name) ? '' : value;
+    });
+    return { values, rightToLeft: style.direction === 'rtl' };
+  }
+
+  // Popups stand outside the bar, so they take the bar's theme and direction with them;
+  // returns whether the popup reads right to left.
+  function dressPopup(popup, theme) {
+    if (!theme) return isRightToLeft(popup.element);
+    wearTheme(popup.element, theme);
+    const dir = theme.rightToLeft ? 'rtl' : 'ltr';
+    if (popup.element.dir !== dir) popup.element.dir = dir;
+    return theme.rightToLeft;
+  }
+
+  // Only a changed value is written: each write restyles everything inside the element.
+  function wearTheme(element, theme) {
+    THEME_PROPERTIES.forEach((name, index) => {
+      const value = theme.values[index];
+      if (value === element.style.getPropertyValue(name)) return;
       if (value) element.style.setProperty(name, value);
       else element.style.removeProperty(name);
-    }
-    return style;
+    });
+  }
+
+  // What placing a popup reads of the page, all before its first write, so that the
+  // layout of the last frame still holds and opening costs no layout of its own.
+  function readPlacing(menu, opener, point) {
+    return {
+      anchor: opener ? opener.getBoundingClientRect() : point,
+      fixed: Boolean(opener) && insideFixedBox(opener),
+      theme: barTheme(menu),
+      view: viewportSize(),
+      frame: popupHome(menu).parentElement.getBoundingClientRect(),
+    };
   }
 
   // ---------------------------------------------------------------------------
@@ -876,23 +925,44 @@
       : { start: 0, length: roomBefore, forward: false, fits: false };
   }
 
+  // The popup's box at left 0, top 0 and its full height: where that puts it from the
+  // element its popups' holder stands in, which scrolls and sticks with it as a rule,
+  // and its size, for the width of window it was measured in.
+  function measureBox(element, frame, fixed, viewWidth) {
+    const rect = element.getBoundingClientRect();
+    return { left: rect.left - frame.left, top: rect.top - frame.top, width: rect.width, height: rect.height, fixed, viewWidth };
+  }
+
   // side 'below' or 'beside'; direction 1 opens rightwards, -1 leftwards; overlap pulls
   // the popup back over its anchor, shift moves it along it; a popup turned back
   // against its direction must stay clear of the popups in avoid, the ones further up
   // its chain, and one with no room beside its parent goes under or over that parent,
   // whose other items stay in reach. Returns the direction taken.
-  function placePopup(element, anchor, fixed, { home, side, direction, overlap, shift, avoid = [], parent = anchor }) {
-    if (element.parentNode !== home) home.appendChild(element);
+  // view and frame are the window's size and the box of the element the popups' holder
+  // stands in, read with the anchor.
+  function placePopup(popup, anchor, fixed, { home, side, direction, overlap, shift, avoid = [], parent = anchor, view, frame }) {
+    const element = popup.element;
+    // The box is measured once: a popup opens with the one layout of the frame that
+    // draws it, as a plain CSS menu does.
+    const scrollTop = element.hidden ? 0 : element.scrollTop;
+    let box = popup.box && popup.box.fixed === fixed && popup.box.viewWidth === view.width ? popup.box : null;
+    if (element.parentNode !== home) {
+      home.appendChild(element);
+      box = null;
+    }
     element.removeAttribute('data-tavrin-inline');
-    const scrollTop = element.scrollTop;
     element.removeAttribute('data-tavrin-scrolls');
     element.style.position = fixed ? 'fixed' : '';
     element.style.maxHeight = '';
-    element.style.left = '0px';
-    element.style.top = '0px';
+    if (!box) {
+      element.style.left = '0px';
+      element.style.top = '0px';
+      element.hidden = false;
+      box = measureBox(element, frame, fixed, view.width);
+      popup.box = box;
+    }
     element.hidden = false;
-    const origin = element.getBoundingClientRect();
-    const view = viewportSize();
+    const origin = { left: frame.left + box.left, top: frame.top + box.top, width: box.width, height: box.height };
     let x;
     let vertical;
     let taken = direction;
@@ -923,11 +993,54 @@
     if (vertical.length < origin.height) {
       element.setAttribute('data-tavrin-scrolls', '');
       element.style.maxHeight = vertical.length + 'px';
-      element.scrollTop = scrollTop;
+      if (scrollTop > 0) element.scrollTop = scrollTop;
     }
     element.style.left = x - origin.left + 'px';
     element.style.top = vertical.start - origin.top + 'px';
+    popup.expected = { left: x, top: vertical.start, width: origin.width, height: Math.min(origin.height, vertical.length) };
     return taken;
+  }
+
+  function isWhereExpected(popup) {
+    const rect = popup.element.getBoundingClientRect();
+    const expected = popup.expected;
+    return Math.abs(rect.left - expected.left) < 1 && Math.abs(rect.top - expected.top) < 1 &&
+      Math.abs(rect.width - expected.width) < 1 && Math.abs(rect.height - expected.height) < 1;
+  }
+
+  // Boxes measured earlier are checked against the layout of the frame that draws the
+  // popups, which that frame needs anyway: when a theme or a font has changed a box
+  // since, the open popups are measured and placed again before they are drawn.
+  function checkPlacesBeforeDrawing(menu) {
+    const state = stateOf(menu);
+    if (state.placesChecked) return;
+    state.placesChecked = requestAnimationFrame(() => {
+      state.placesChecked = 0;
+      if (state.panel || state.chain.every((entry) => !entry.popup.expected || isWhereExpected(entry.popup))) return;
+      for (const entry of state.chain) entry.popup.box = null;
+      for (const entry of state.chain) entry.place();
+    });
+  }
+
+  // Measures, in one layout, the boxes of popups built but never shown, so that their
+  // first open needs no layout of its own.
+  function measureBoxes(menu, popups) {
+    const home = popupHome(menu);
+    const unmeasured = popups.filter((popup) => !popup.box && popup.element.hidden && popup.element.parentNode === home);
+    if (unmeasured.length === 0) return;
+    const viewWidth = viewportSize().width;
+    const frame = home.parentElement.getBoundingClientRect();
+    const theme = barTheme(menu);
+    for (const popup of unmeasured) {
+      dressPopup(popup, theme);
+      Object.assign(popup.element.style, { visibility: 'hidden', position: '', left: '0px', top: '0px' });
+      popup.element.hidden = false;
+    }
+    for (const popup of unmeasured) popup.box = measureBox(popup.element, frame, false, viewWidth);
+    for (const popup of unmeasured) {
+      popup.element.hidden = true;
+      popup.element.style.visibility = '';
+    }
   }
 
   function overlapsAny(left, top, width, height, rects) {
@@ -972,8 +1085,12 @@
       const top = state.chain[0];
       if (!top || state.panel || !top.opener.element) continue;
       if (event && state.chain.some((entry) => entry.popup.element.contains(event.target))) continue;
-      if (!isOnScreen(top.opener.element)) closePopups(menu, 0);
-      else for (const entry of state.chain) entry.place();
+      if (!isOnScreen(top.opener.element)) {
+        closePopups(menu, 0);
+        continue;
+      }
+      for (const entry of state.chain) entry.place();
+      checkPlacesBeforeDrawing(menu);
     }
   }
 
@@ -1018,29 +1135,43 @@
       const opener = barOpener(cell);
       const entry = { popup, opener, direction: 1, place: null };
       entry.place = () => {
-        dressPopup(menu, popup);
         if (state.panel && cell) {
+          dressPopup(popup, barTheme(menu));
           showInline(popup, cell);
           return;
         }
-        const anchor = cell ? cell.getBoundingClientRect() : point;
-        entry.direction = placePopup(popup.element, anchor, Boolean(cell) && insideFixedBox(cell), {
+        const { anchor, fixed, theme, view, frame } = readPlacing(menu, cell, point);
+        const rightToLeft = dressPopup(popup, theme);
+        entry.direction = placePopup(popup, anchor, fixed, {
           home: popupHome(menu),
           side: isVerticalBar(menu) ? 'beside' : 'below',
-          direction: isRightToLeft(popup.element) ? -1 : 1,
+          direction: rightToLeft ? -1 : 1,
           overlap: integerSetting(menu.MenuChildOverLap),
           shift: integerSetting(menu.MenuChildOffset),
+          view,
+          frame,
         });
         markSide(popup.element, entry.direction);
       };
       entry.place();
       chain.push(entry);
       opener.setOpen(true);
+      checkPlacesBeforeDrawing(menu);
     }
     focusPopupItem(popup, focusItem);
   }
 
-  function openChildPopup(item, focusItem) {
+  // What placing a folder's popup reads, with the popups further up its chain to keep clear of.
+  function openerGeometry(item) {
+    const chain = stateOf(item.popup.menu).chain;
+    return {
+      ...readPlacing(item.popup.menu, item.element, null),
+      avoid: chain.slice(0, item.popup.depth).map((ancestor) => ancestor.popup.element.getBoundingClientRect()),
+      parent: item.popup.element.getBoundingClientRect(),
+    };
+  }
+
+  function openChildPopup(item, focusItem, geometryNow = null) {
     const menu = item.popup.menu;
     const depth = item.popup.depth + 1;
     cancelClose(menu);
@@ -1053,20 +1184,26 @@
       const opener = itemOpener(item);
       const entry = { popup, opener, direction: parent.direction, place: null };
       // A nested popup keeps the direction its parent took, so a deep menu runs one way.
+      let geometry = geometryNow;
       entry.place = () => {
-        dressPopup(menu, popup);
         if (state.panel) {
+          dressPopup(popup, barTheme(menu));
           showInline(popup, item.element);
           return;
         }
-        entry.direction = placePopup(popup.element, item.element.getBoundingClientRect(), insideFixedBox(item.element), {
+        const { anchor, fixed, theme, view, frame, avoid, parent: parentRect } = geometry || openerGeometry(item);
+        geometry = null;
+        dressPopup(popup, theme);
+        entry.direction = placePopup(popup, anchor, fixed, {
           home: popupHome(menu),
           side: 'beside',
           direction: parent.direction,
           overlap: integerSetting(menu.PopupChildOverLap),
           shift: integerSetting(menu.PopupChildOffset),
-          avoid: chain.slice(0, depth - 1).map((ancestor) => ancestor.popup.element.getBoundingClientRect()),
-          parent: item.popup.element.getBoundingClientRect(),
+          avoid,
+          parent: parentRect,
+          view,
+          frame,
         });
         // The popup's own folders point the way it went, and so does the folder that opened it.
         markSide(popup.element, entry.direction);
@@ -1075,12 +1212,14 @@
       entry.place();
       chain.push(entry);
       opener.setOpen(true);
+      checkPlacesBeforeDrawing(menu);
     }
     focusPopupItem(popup, focusItem);
   }
 
   function markSide(element, direction) {
-    element.setAttribute('data-tavrin-side', direction > 0 ? 'right' : 'left');
+    const side = direction > 0 ? 'right' : 'left';
+    if (element.getAttribute('data-tavrin-side') !== side) element.setAttribute('data-tavrin-side', side);
   }
 
   function focusPopupItem(popup, which) {
@@ -1252,27 +1391,48 @@
   // ---------------------------------------------------------------------------
   // Popup events
 
+  // What the pointer's next item needs of the layout, read before anything changes it:
+  // the geometry of a folder's popup and the box of the nested popup open beside it.
+  function layoutAhead(item, at) {
+    const state = stateOf(item.popup.menu);
+    const next = state.chain[item.popup.depth + 1];
+    return {
+      item,
+      at,
+      geometry: item.kind === 'folder' && !state.panel ? openerGeometry(item) : null,
+      nextRect: next && next.opener.element !== item.element ? next.popup.element.getBoundingClientRect() : null,
+    };
+  }
+
+  // Read as the pointer leaves an item, for the item it enters in the same move.
+  let readAhead = null;
+
   function onPopupPointerOver(popup, event) {
     const menu = popup.menu;
     cancelClose(menu);
     const item = itemOf(popup, event.target);
     if (!item || item.element.contains(event.relatedTarget)) return;
     dropPendingHover(menu);
+    const next = stateOf(menu).chain[popup.depth + 1];
+    const ahead = readAhead && readAhead.item === item && readAhead.at === event.timeStamp
+      ? readAhead
+      : layoutAhead(item, event.timeStamp);
+    readAhead = null;
+    const { geometry, nextRect } = ahead;
     item.hover = true;
     paintItem(item);
-    const next = stateOf(menu).chain[popup.depth + 1];
     // The pointer enters an item before its move is reported, so the move ends at this event.
     const to = { x: event.clientX, y: event.clientY };
-    if (next && next.opener.element !== item.element && headingInto(next.popup.element.getBoundingClientRect(), lastPointer, to)) {
+    if (nextRect && headingInto(nextRect, lastPointer, to)) {
       deferHover(menu, item, next.popup.element);
       return;
     }
-    hoverItem(item);
+    hoverItem(item, geometry);
   }
 
   // What pointing at an item does: a folder opens (unless clicks start the menu or its
   // hook says no), and any other item's nested popup closes.
-  function hoverItem(item) {
+  function hoverItem(item, geometry = null) {
     const popup = item.popup;
     const menu = popup.menu;
     const state = stateOf(menu);
@@ -1284,7 +1444,8 @@
     if (!menu.clickStart && next && next.opener.element !== item.element) closePopups(menu, popup.depth + 1);
     if (item.kind === 'folder') {
       const hook = callHook(menu, 'JsEventFolderOnMouseover', item.record);
-      if (hook.called ? hook.result : !menu.clickStart) openChildPopup(item, null);
+      // A page hook may have moved things since the geometry was read.
+      if (hook.called ? hook.result : !menu.clickStart) openChildPopup(item, null, hook.called ? null : geometry);
     } else {
       callHook(menu, 'JsEventItemOnMouseover', item.record);
     }
@@ -1292,6 +1453,8 @@
 
   function onPopupPointerOut(popup, event) {
     const item = itemOf(popup, event.target);
+    const entering = popupItemOf(event.relatedTarget);
+    readAhead = entering && entering !== item ? layoutAhead(entering, event.timeStamp) : null;
     if (item && !item.element.contains(event.relatedTarget)) {
       item.hover = false;
       item.pressed = false;

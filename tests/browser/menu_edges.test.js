@@ -61,3 +61,15 @@ test('on a scrolled page a popup opens at its cell and scrolls with it', async (
   ({ cell, popups: [popup] } = await boxes(page, 'Products'));
   assert.ok(Math.abs(popup.y - (cell.y + cell.height)) < 1);
 });
+
+test('in a popup where only some items have an icon, every title starts in the same column', async () => {
+  const xml = '<?xml version="1.0" encoding="utf-8"?>\n<TREE><ITEM><TITLE>Tools</TITLE>' +
+    '<ITEM><TITLE>Plain</TITLE><HREF>/plain.asp</HREF></ITEM>' +
+    '<ITEM><TITLE>With icon</TITLE><HREF>/icon.asp</HREF><IMG>icon.gif</IMG></ITEM></ITEM></TREE>\n';
+  const page = await pages.openMenu('mixed-icons', xml, { head: '<style>[data-tavrin-popup] img { width: 16px; height: 16px; }</style>' });
+  await page.getByRole('menuitem', { name: 'Tools' }).hover();
+  const starts = await page.locator('[data-tavrin-popup]:not([hidden]) > * > span:nth-child(2)').evaluateAll((titles) =>
+    titles.map((title) => title.getBoundingClientRect().left));
+  assert.equal(starts.length, 2);
+  assert.ok(Math.abs(starts[0] - starts[1]) < 0.5, `titles start at ${starts.join(' and ')}`);
+});

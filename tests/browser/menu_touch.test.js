@@ -3,7 +3,7 @@
 // follows its link.
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { useMenuPages, visibleMenus, landedPath } = require('./support/harness');
+const { useMenuPages, visibleMenus, landedPath, screenshot } = require('./support/harness');
 
 const pages = useMenuPages('touch');
 // A tablet-sized touch screen, wide enough for the bar layout.
@@ -51,4 +51,5 @@ test('on a coarse pointer every target of the bar and its popups is at least 44 
     .evaluateAll((items) => items.map((item) => [item.textContent.trim(), item.getBoundingClientRect().height]));
   assert.equal(heights.length, 9);
   for (const [title, height] of heights) assert.ok(height >= 44, `${title} is ${height}px high`);
+  await screenshot(page, 'docs-tablet');
 });

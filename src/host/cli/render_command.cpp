@@ -68,7 +68,7 @@ void warnAboutUnknownValues(const std::vector<PropertySetting>& settings) {
   }
 }
 
-int renderCommand(const RenderArguments& arguments) {
+int renderCommand(const RenderArguments& arguments, ClientFlavour clientFlavour) {
   // One page per process: a cached copy of its menu would only cost memory.
   platform::xml::setDocumentCacheLimit(0);
   requireComponentLibrary(arguments.site.componentLibrary);
@@ -97,7 +97,7 @@ int renderCommand(const RenderArguments& arguments) {
   // The page appears only once the client files it includes are beside it.
   if (!arguments.outputFile.empty()) {
     const fs::path file(arguments.outputFile);
-    copyClientFiles(file.has_parent_path() ? file.parent_path() : fs::path("."));
+    copyClientFiles(file.has_parent_path() ? file.parent_path() : fs::path("."), clientFlavour);
   }
   output.finish();
   return exitcode::kOk;
@@ -110,6 +110,7 @@ void declareRenderCommand(CLI::App& program, const char* name, int& exitStatus) 
   const auto settings = std::make_shared<std::vector<std::string>>();
   const auto separator = std::make_shared<std::string>();
   const auto lineEnds = std::make_shared<std::string>("crlf");
+  const auto readableClient = std::make_shared<bool>(false);
   CLI::App* command = program.add_subcommand(
       name, "Renders the menu of an XML or text menu file: the client script block and the menu bar.");
   command
@@ -145,14 +146,16 @@ void declareRenderCommand(CLI::App& program, const char* name, int& exitStatus) 
                    "--set gives it)")
       ->type_name("FILE")
       ->check([](const std::string& file) { return file.empty() ? "needs a file name" : std::string(); });
+  command->add_flag("--readable-client", *readableClient,
+                    "copies the client script and stylesheet as written instead of minified, for debugging");
   addComponentOptions(*command, arguments->site);
   addMaxOutputOption(*command, arguments->maxOutput);
   command->footer([arguments] { return propertyHelp(arguments->site.componentLibrary); });
-  command->callback([arguments, settings, separator, separatorOption, lineEnds, &exitStatus] {
+  command->callback([arguments, settings, separator, separatorOption, lineEnds, readableClient, &exitStatus] {
     arguments->lineFeedEnds = *lineEnds == "lf";
     for (const std::string& setting : *settings) arguments->settings.push_back(splitSetting(setting));
     if (separatorOption->count() > 0) arguments->separator = *separator;
-    exitStatus = renderCommand(*arguments);
+    exitStatus = renderCommand(*arguments, *readableClient ? ClientFlavour::readable : ClientFlavour::minified);
   });
 }
 

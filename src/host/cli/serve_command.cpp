@@ -66,6 +66,8 @@ void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
                    withDefault("where the installed client script and stylesheet answer when the site has no such files",
                                defaults.clientFiles))
       ->type_name("VPATH");
+  command->add_flag("--readable-client", options->readableClient,
+                    "answers there with the client files as written instead of minified, for debugging");
   command
       ->add_option("--access-log", options->accessLog,
                    withDefault("the access log, reopened on SIGHUP or SIGUSR1; - for standard output",

@@ -31,10 +31,10 @@ void copyWhole(const fs::path& source, const fs::path& target) {
 
 }  // namespace
 
-void copyClientFiles(const fs::path& folder) {
-  const std::optional<fs::path> source = installedClientFolder();
+void copyClientFiles(const fs::path& folder, ClientFlavour flavour) {
+  const std::optional<fs::path> source = installedClientFolder(flavour);
   if (!source) {
-    const std::vector<fs::path> candidates = clientFolderCandidates();
+    const std::vector<fs::path> candidates = clientFolderCandidates(flavour);
     throw HostError("the client files were found neither in " + candidates[0].string() + " nor in " +
                     candidates[1].string());
   }

@@ -3,11 +3,13 @@
 
 #include <filesystem>
 
+#include "host/pagerun/installed_files.h"
+
 namespace tavrin::host {
 
-// Copies the installed client files into `folder`, replacing older copies;
+// Copies the installed client files of that flavour into `folder`, replacing older copies;
 // each copy appears whole or not at all. HostError when they are not installed,
 // OutputError when one cannot be read, PageAbort (WriteFailed) when one cannot be written.
-void copyClientFiles(const std::filesystem::path& folder);
+void copyClientFiles(const std::filesystem::path& folder, ClientFlavour flavour = ClientFlavour::minified);
 
 }  // namespace tavrin::host

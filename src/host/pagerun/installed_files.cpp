@@ -21,9 +21,10 @@ std::vector<std::filesystem::path> componentLibraryCandidates() {
   return {folder / "TavrinPopUp.so", (folder / TAVRIN_LIBDIR_FROM_BINDIR / "TavrinPopUp.so").lexically_normal()};
 }
 
-std::vector<std::filesystem::path> clientFolderCandidates() {
+std::vector<std::filesystem::path> clientFolderCandidates(ClientFlavour flavour) {
   const std::filesystem::path folder = hostFolder();
-  return {folder, (folder / TAVRIN_CLIENTDIR_FROM_BINDIR).lexically_normal()};
+  const char* subfolder = flavour == ClientFlavour::readable ? "readable" : "";
+  return {folder / subfolder, (folder / TAVRIN_CLIENTDIR_FROM_BINDIR / subfolder).lexically_normal()};
 }
 
 std::optional<std::filesystem::path> firstExisting(const std::vector<std::filesystem::path>& candidates) {
@@ -33,8 +34,8 @@ std::optional<std::filesystem::path> firstExisting(const std::vector<std::filesy
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> installedClientFolder() {
-  for (const std::filesystem::path& folder : clientFolderCandidates()) {
+std::optional<std::filesystem::path> installedClientFolder(ClientFlavour flavour) {
+  for (const std::filesystem::path& folder : clientFolderCandidates(flavour)) {
     bool complete = true;
     for (const char* name : kClientFiles) complete = complete && isThere(folder / name);
     if (complete) return folder;

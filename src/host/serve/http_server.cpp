@@ -208,7 +208,7 @@ int runServer(const ServeOptions& options) {
   SiteSettings site;
   site.root = root;
   site.clientFiles = options.clientFiles;
-  site.clientFolder = installedClientFolder();
+  site.clientFolder = installedClientFolder(options.readableClient ? ClientFlavour::readable : ClientFlavour::minified);
   site.userAgent = presentedUserAgent(options.userAgent);
   site.trustedProxy = options.trustedProxy;
   site.publish = {options.deny, options.allowDotfiles};

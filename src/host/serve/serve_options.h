@@ -20,6 +20,7 @@ struct ServeOptions {
   std::size_t pageQueue = 256;           // pages waiting for a worker; beyond, 503
   std::string userAgent = "compat";      // "compat", "forward" or the text to present
   std::string clientFiles = "/scripts";  // where the installed client files answer
+  bool readableClient = false;           // those files as written instead of minified
   std::string accessLog;                 // empty: standard error; "-": standard output
   std::uint64_t maxBody = 1024 * 1024;
   std::size_t maxConnections = 0;  // 0: kDefaultMaxConnections, or fewer where descriptors are short

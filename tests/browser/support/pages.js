@@ -2,7 +2,7 @@
 // The menu pages under test. Variants of the test menu (fixtures/menu.xml) are
 // rendered through the page host named by TAVRIN_HOST, one folder per variant
 // with the client files beside the page; hand-written fixture pages are served
-// as they stand.
+// as they stand, with the client files the host has beside it, as pages get them.
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -12,7 +12,6 @@ const { startServer } = require('./server');
 const BROWSER_DIR = path.resolve(__dirname, '..');
 const FIXTURES = path.join(BROWSER_DIR, 'fixtures');
 const FIXTURE_PAGES = path.join(FIXTURES, 'pages');
-const CLIENT_DIR = path.resolve(BROWSER_DIR, '..', '..', 'client');
 
 // Component settings of each page variant of the test menu.
 const VARIANTS = {
@@ -76,7 +75,8 @@ async function openSite(suiteName) {
       renderPage(path.join(FIXTURES, 'menu.xml'), path.join(outputDir('sites', suiteName, variant), 'index.html'), settings);
     }
   }
-  const server = await startServer([siteDir, FIXTURE_PAGES, CLIENT_DIR]);
+  const clientDir = hostPath() ? path.dirname(hostPath()) : path.resolve(BROWSER_DIR, '..', '..', 'client');
+  const server = await startServer([siteDir, FIXTURE_PAGES, clientDir]);
   return {
     origin: server.origin,
     pageUrl(variant) {

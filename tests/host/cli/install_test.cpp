@@ -1,4 +1,4 @@
-// An installed tavrin-popup finds its libraries and client files under its prefix.
+// An installed tavrin-popup finds its libraries and client files, minified and readable, under its prefix.
 #include "support/host_program.h"
 
 namespace tavrin::host::testing {
@@ -19,8 +19,14 @@ TEST_F(HostProgramTest, WorksFromAnInstallPrefix) {
                               " render menu.xml --page -o page/index.html >render.log 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << readFile(site / "render.log");
   EXPECT_NE(readFile(site / "page/index.html").find("popupMenu1.arMenu1 = new Array"), std::string::npos);
+  const std::string readableRender = "cd " + shellQuoted(site.string()) + " && " +
+                                     shellQuoted((prefix / "bin/tavrin-popup").string()) +
+                                     " render menu.xml --page --readable-client -o readable/index.html >render.log 2>&1";
+  ASSERT_EQ(std::system(readableRender.c_str()), 0) << readFile(site / "render.log");
+  const fs::path built = fs::path(TAVRIN_HOST_PATH).parent_path();
   for (const char* name : {"TavrinPopUp.js", "TavrinPopUp.css"}) {
-    EXPECT_EQ(readFile(site / "page" / name), readFile(prefix / "share/tavrin-popup" / name)) << name;
+    EXPECT_EQ(readFile(site / "page" / name), readFile(built / name)) << name;
+    EXPECT_EQ(readFile(site / "readable" / name), readFile(fs::path(TAVRIN_SOURCE_DIR) / "client" / name)) << name;
   }
 }
 

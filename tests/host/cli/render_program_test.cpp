@@ -116,6 +116,20 @@ TEST_F(RenderTest, WritesAWholePageWithTheClientFilesBesideIt) {
   }
 }
 
+// The copies beside the page are the minified files, or with --readable-client the files as written.
+TEST_F(RenderTest, CopiesTheMinifiedClientFilesUnlessToldReadable) {
+  const fs::path written = fs::path(TAVRIN_SOURCE_DIR) / "client";
+  ASSERT_EQ(run({"render", "menu.xml", "--page", "-o", "minified/index.html"}).status, 0);
+  const HostRun readable = run({"render", "menu.xml", "--page", "-o", "readable/index.html", "--readable-client"});
+  ASSERT_EQ(readable.status, 0) << readable.err;
+  for (const char* name : {"TavrinPopUp.js", "TavrinPopUp.css"}) {
+    EXPECT_EQ(readFile(site / "readable" / name), readFile(written / name)) << name;
+    const std::string minified = readFile(site / "minified" / name);
+    EXPECT_FALSE(minified.empty()) << name;
+    EXPECT_LT(minified.size() * 10, readFile(written / name).size() * 9) << name << " is not minified";
+  }
+}
+
 TEST_F(RenderTest, KeepsAJsPathGivenWithSet) {
   const HostRun result = run({"render", "menu.xml", "--page", "-o", "index.html", "--set", "jspath=/js"});
   ASSERT_EQ(result.status, 0) << result.err;

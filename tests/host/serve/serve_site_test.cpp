@@ -137,5 +137,20 @@ TEST_F(SiteServe, AnswersEachRequestOfTheTable) {
   }
 }
 
+// Pages name the client files alike either way: the minified ones answer unless
+// the server is asked for the files as written.
+TEST_F(SiteServe, AnswersWithTheMinifiedClientFilesUnlessToldReadable) {
+  const fs::path written = fs::path(TAVRIN_SOURCE_DIR) / "client";
+  const fs::path minified = fs::path(TAVRIN_HOST_PATH).parent_path();
+  for (const bool readable : {false, true}) {
+    start(readable ? std::vector<std::string>{"--readable-client"} : std::vector<std::string>{});
+    for (const char* name : {"TavrinPopUp.js", "TavrinPopUp.css"}) {
+      const Answer answer = server->get(std::string("/scripts/") + name);
+      EXPECT_EQ(answer.result_int(), 200u) << name;
+      EXPECT_EQ(answer.body(), readFile((readable ? written : minified) / name)) << name << " readable=" << readable;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrin::host::serve::testing
