@@ -38,6 +38,7 @@ platform::DateValue localNow() {
 PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options)
     : program_(program), response_(*page.response), server_(*page.server), err_(std::make_shared<ErrObject>()) {
   builtins_.now = options.now ? *options.now : localNow();
+  builtins_.server = page.server.get();
   deadline_ = options.deadline;
   watch_ = options.watch;
   const auto hostObject = [&](std::string_view name, platform::ObjectRef object) {
