@@ -15,8 +15,12 @@ void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
   CLI::App* command = program.add_subcommand(
       name, "Serves a site over HTTP: its pages run per request, its other files are sent as they are.");
   command->add_option("SITE_DIR", options->siteFolder, "the site's folder (default: the current folder)");
-  command->add_option("--bind", options->bindAddress, "the address to listen on (default: 127.0.0.1; ::1 for IPv6)")
-      ->type_name("ADDR");
+  command
+      ->add_option("--bind", options->bindAddresses,
+                   "an address or host name to listen on, repeatable; a name listens on each of its addresses, "
+                   "localhost on 127.0.0.1 and ::1, :: on IPv6 and IPv4 (default: 127.0.0.1)")
+      ->type_name("ADDR")
+      ->allow_extra_args(false);
   command->add_option("--port", options->port, "the port (default: 8080; 0 takes a free one)")->type_name("N");
   command->add_option("--threads", options->threads, "worker threads (default: one per core)")
       ->type_name("N")

@@ -5,6 +5,7 @@
 #include <boost/beast/http/write.hpp>
 #include <exception>
 
+#include "host/serve/client_origin.h"
 #include "host/serve/http_date.h"
 #include "host/serve/server_context.h"
 #include "host/serve/status_responses.h"
@@ -44,9 +45,9 @@ Session::Session(net::ip::tcp::socket&& socket, ServerContext& context)
   beast::error_code ignored;
   const net::ip::tcp::endpoint peer = stream_.socket().remote_endpoint(ignored);
   const net::ip::tcp::endpoint local = stream_.socket().local_endpoint(ignored);
-  connection_.peerAddress = peer.address().to_string();
+  connection_.peerAddress = addressText(peer.address());
   connection_.peerPort = peer.port();
-  connection_.localAddress = local.address().to_string();
+  connection_.localAddress = addressText(local.address());
   connection_.localPort = local.port();
 }
 
@@ -122,7 +123,7 @@ void Session::answerReadFailure(beast::error_code error) {
       error == net::error::connection_reset || error == net::error::operation_aborted) {
     return close();
   }
-  record_ = {connection_.peerAddress, "-", 0, 0, {}};
+  record_ = {connection_.peerAddress, "-", 0, 0, {}, {}};
   started_ = Clock::now();
   http::status status = http::status::bad_request;
   if (error == http::error::header_limit) status = http::status::request_header_fields_too_large;
@@ -141,6 +142,7 @@ void Session::answer() {
                  protocolName(request.version()),
              0,
              0,
+             {},
              {}};
   const bool keepAlive = request.keep_alive() && context_.accepting();
   SiteResponse response;
@@ -149,6 +151,11 @@ void Session::answer() {
   } catch (const std::exception&) {
     // Every failure of a page is answered by the page handler; what reaches here is the server's own.
     response = statusResponse(http::status::internal_server_error);
+  }
+  const ClientOrigin origin = context_.router().originOf(request, connection_);
+  if (origin.address != connection_.peerAddress) {
+    record_.client = origin.address;
+    record_.proxy = connection_.peerAddress;
   }
   const bool head = request.method() == http::verb::head;
   std::visit([&](auto& message) { finish(message, keepAlive, head, request.version()); }, response);

@@ -47,6 +47,10 @@ class SiteRouter {
   SiteRouter(SiteSettings settings, LogStream& errors);
 
   SiteResponse respond(const SiteRequest& request, const ConnectionInfo& connection);
+  // Who sent the request, as its page sees it: behind the trusted proxy, the client the proxy names.
+  ClientOrigin originOf(const SiteRequest& request, const ConnectionInfo& connection) const {
+    return clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
+  }
 
  private:
   SiteResponse respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
