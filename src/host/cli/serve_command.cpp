@@ -38,9 +38,12 @@ void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
       name, "Serves a site over HTTP: its pages run per request, its other files are sent as they are.");
   command->add_option("SITE_DIR", options->siteFolder, withDefault("the site's folder", "the current folder"));
   command
-      ->add_option("--bind", options->bindAddress,
-                   withDefault("the address to listen on", defaults.bindAddress + "; ::1 for IPv6"))
-      ->type_name("ADDR");
+      ->add_option("--bind", options->bindAddresses,
+                   withDefault("an address or host name to listen on, repeatable; a name listens on each of its "
+                               "addresses, localhost on 127.0.0.1 and ::1, :: on IPv6 and IPv4",
+                               "127.0.0.1"))
+      ->type_name("ADDR")
+      ->allow_extra_args(false);
   command
       ->add_option("--port", options->port, withDefault("the port", numberText(defaults.port) + "; 0 takes a free one"))
       ->type_name("N");

@@ -44,6 +44,7 @@ PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Pag
       watch_(options.watch) {
   builtins_.now = options.now ? *options.now : localNow();
   builtins_.deadline = &deadline_;
+  builtins_.server = page.server.get();
   const auto hostObject = [&](std::string_view name, platform::ObjectRef object) {
     globals_.variables[name] = Variable{Value(std::move(object)), nullptr, true};
   };

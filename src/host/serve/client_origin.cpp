@@ -36,6 +36,13 @@ ClientOrigin clientOrigin(const SiteRequest& request, const std::string& peerAdd
   return origin;
 }
 
+std::string addressText(const boost::asio::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6()).to_string();
+  }
+  return address.to_string();
+}
+
 bool isLoopbackAddress(const std::string& address) {
   boost::system::error_code failure;
   const boost::asio::ip::address parsed = boost::asio::ip::make_address(address, failure);

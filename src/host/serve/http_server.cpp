@@ -16,6 +16,7 @@
 #include "host/pagerun/host_errors.h"
 #include "host/pagerun/installed_files.h"
 #include "host/pagerun/site_page.h"
+#include "host/serve/bind_addresses.h"
 #include "host/serve/io_pool.h"
 #include "host/serve/listener.h"
 #include "host/serve/log_stream.h"
@@ -46,13 +47,6 @@ fs::path siteRoot(const std::string& given) {
   std::string text = root.string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
-}
-
-net::ip::address bindAddress(const std::string& text) {
-  boost::system::error_code failure;
-  const net::ip::address address = net::ip::make_address(text, failure);
-  if (failure) throw UsageError("--bind needs an IP address, not '" + text + "'");
-  return address;
 }
 
 ErrorSettings errorSettings(const ServeOptions& options) {
@@ -86,10 +80,13 @@ std::string presentedUserAgent(const std::string& mode) {
   return mode;
 }
 
-std::string announcedUrl(const net::ip::tcp::endpoint& endpoint) {
-  const std::string address = endpoint.address().to_string();
-  return "http://" + (endpoint.address().is_v6() ? "[" + address + "]" : address) + ":" +
-         std::to_string(endpoint.port()) + "/";
+// The first address as the one to open, the others after it.
+std::string announcedUrls(const std::vector<std::shared_ptr<Listener>>& listeners) {
+  std::string urls = openableUrl(listeners.front()->endpoint());
+  for (std::size_t i = 1; i < listeners.size(); ++i) {
+    urls += (i == 1 ? " (also " : ", ") + openableUrl(listeners[i]->endpoint());
+  }
+  return listeners.size() > 1 ? urls + ")" : urls;
 }
 
 unsigned orCores(unsigned given) { return given != 0 ? given : std::max(1u, std::thread::hardware_concurrency()); }
@@ -192,7 +189,7 @@ std::shared_ptr<SiteState> openSiteState(const ServeOptions& options, const fs::
 
 int runServer(const ServeOptions& options) {
   const fs::path root = siteRoot(options.siteFolder);
-  const net::ip::tcp::endpoint endpoint(bindAddress(options.bindAddress), options.port);
+  const std::vector<net::ip::address> addresses = bindAddresses(options.bindAddresses);
   // Written to sockets only; a client gone away must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -228,14 +225,19 @@ int runServer(const ServeOptions& options) {
   IoPool io(orCores(options.threads), [&errors](const char* fault) {
     errors.write(std::string("tavrin-popup serve: a fault outside any connection: ") + fault + "\n");
   });
-  const auto listener = std::make_shared<Listener>(io.context(), endpoint, context);
-  std::printf("serving %s at %s\n", root.c_str(), announcedUrl(listener->endpoint()).c_str());
+  std::vector<std::shared_ptr<Listener>> listeners;
+  for (const net::ip::address& address : addresses) {
+    // Port 0 takes a free port once; every address listens on that one.
+    const unsigned short port = listeners.empty() ? options.port : listeners.front()->endpoint().port();
+    listeners.push_back(std::make_shared<Listener>(io.context(), net::ip::tcp::endpoint(address, port), context));
+  }
+  std::printf("serving %s at %s\n", root.c_str(), announcedUrls(listeners).c_str());
   std::fflush(stdout);
 
   net::signal_set stops(io.context(), SIGINT, SIGTERM);
   stops.async_wait([&](boost::system::error_code error, int) {
     if (error) return;
-    listener->stop();
+    for (const auto& listener : listeners) listener->stop();
     std::make_shared<Stopping>(io, context, endPages, seconds(options.drain), errors)->begin();
   });
   net::signal_set reopens(io.context(), SIGHUP, SIGUSR1);
@@ -249,7 +251,7 @@ int runServer(const ServeOptions& options) {
     });
   };
   awaitReopen();
-  listener->start();
+  for (const auto& listener : listeners) listener->start();
 
   io.run();
   // While the loop still exists: a page that ends now posts its answer to it.

@@ -34,7 +34,10 @@ Listener::Listener(net::io_context& loop, const tcp::endpoint& endpoint, ServerC
   boost::system::error_code failure;
   acceptor_.open(endpoint.protocol(), failure);
   if (!failure) acceptor_.set_option(net::socket_base::reuse_address(true), failure);
-  if (!failure && endpoint.address().is_v6()) acceptor_.set_option(net::ip::v6_only(true), failure);
+  // "::" takes IPv4 clients too; any other IPv6 address only its own.
+  if (!failure && endpoint.address().is_v6()) {
+    acceptor_.set_option(net::ip::v6_only(!endpoint.address().is_unspecified()), failure);
+  }
   if (!failure) acceptor_.bind(endpoint, failure);
   if (!failure) acceptor_.listen(net::socket_base::max_listen_connections, failure);
   if (failure) throw HostError("cannot listen on " + describe(endpoint) + ": " + failure.message());

@@ -13,7 +13,7 @@ namespace tavrin::host::serve {
 
 struct ServeOptions {
   std::string siteFolder;  // empty: the current folder
-  std::string bindAddress = "127.0.0.1";
+  std::vector<std::string> bindAddresses;  // addresses or host names; none: 127.0.0.1
   unsigned short port = 8080;
   unsigned threads = 0;                  // network threads; 0: one per core
   unsigned workers = 0;                  // page workers; 0: one per core

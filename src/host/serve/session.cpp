@@ -7,6 +7,7 @@
 #include <boost/beast/http/write.hpp>
 #include <exception>
 
+#include "host/serve/client_origin.h"
 #include "host/serve/http_date.h"
 #include "host/serve/request_framing.h"
 #include "host/serve/server_context.h"
@@ -56,9 +57,9 @@ Session::Session(net::ip::tcp::socket&& socket, ServerContext& context)
   beast::error_code ignored;
   const net::ip::tcp::endpoint peer = stream_.socket().remote_endpoint(ignored);
   const net::ip::tcp::endpoint local = stream_.socket().local_endpoint(ignored);
-  connection_.peerAddress = peer.address().to_string();
+  connection_.peerAddress = addressText(peer.address());
   connection_.peerPort = peer.port();
-  connection_.localAddress = local.address().to_string();
+  connection_.localAddress = addressText(local.address());
   connection_.localPort = local.port();
   // Chunk extensions mean nothing here; unbounded, they would be a way to fill the buffer.
   onChunkHeader_ = [limit = context.limits().maxChunkExtension](std::uint64_t, std::string_view extensions,
@@ -194,13 +195,13 @@ void Session::answerReadFailure(beast::error_code error) {
 void Session::refuse(StringResponse response) {
   if (!parser_->is_header_done()) {
     started_ = Clock::now();
-    record_ = {connection_.peerAddress, "-", 0, 0, {}};
+    record_ = {connection_.peerAddress, "-", 0, 0, {}, {}};
   } else {
     const auto& header = parser_->get();
     record_ = {connection_.peerAddress,
                std::string(header.method_string()) + " " + std::string(header.target()) + " " +
                    protocolName(header.version()),
-               0, 0, {}};
+               0, 0, {}, {}};
   }
   finish(response, false, false, 11);
   send(std::move(response), false);
@@ -217,7 +218,7 @@ void Session::answer() {
   record_ = {connection_.peerAddress,
              std::string(request.method_string()) + " " + std::string(request.target()) + " " +
                  protocolName(request.version()),
-             0, 0, {}};
+             0, 0, {}, {}};
   const bool keepAlive = request.keep_alive() && context_.accepting();
   Routed routed;
   try {
@@ -225,6 +226,11 @@ void Session::answer() {
   } catch (const std::exception&) {
     // Every failure of a page is answered by the page handler; what reaches here is the server's own.
     routed.response = statusResponse(http::status::internal_server_error);
+  }
+  const ClientOrigin origin = context_.router().originOf(request, connection_);
+  if (origin.address != connection_.peerAddress) {
+    record_.client = origin.address;
+    record_.proxy = connection_.peerAddress;
   }
   if (routed.page) return runPage(std::move(routed.page), request, keepAlive);
   respond(std::move(routed.response), keepAlive, request.method() == http::verb::head, request.version());

@@ -58,6 +58,10 @@ class SiteRouter {
 
   // Files and the server's own answers at once; a page as the job that runs it.
   Routed respond(const SiteRequest& request, const ConnectionInfo& connection);
+  // Who sent the request, as its page sees it: behind the trusted proxy, the client the proxy names.
+  ClientOrigin originOf(const SiteRequest& request, const ConnectionInfo& connection) const {
+    return clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
+  }
 
  private:
   Routed respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,

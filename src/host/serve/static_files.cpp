@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "host/serve/byte_range.h"
@@ -15,12 +16,17 @@
 namespace tavrin::host::serve {
 namespace {
 
+// Files up to this size are read whole, as one version, before their answer starts; larger ones are sent as they
+// are read, and cut short should they change meanwhile.
+constexpr off_t kReadWholeUpTo = 1024 * 1024;
+
 // From the size and the time of the last change only: the file's inode would tell a client about the disk.
-std::string entityTag(const struct stat& info) {
+std::string entityTag(const platform::FileIdentity& identity) {
   char text[64];
-  const int length =
-      std::snprintf(text, sizeof text, "\"%llx-%llx%09lx\"", static_cast<unsigned long long>(info.st_size),
-                    static_cast<unsigned long long>(info.st_mtim.tv_sec), static_cast<unsigned long>(info.st_mtim.tv_nsec));
+  const int length = std::snprintf(text, sizeof text, "\"%llx-%llx%09llx\"",
+                                   static_cast<unsigned long long>(identity.size),
+                                   static_cast<unsigned long long>(identity.modifiedNanoseconds / 1'000'000'000),
+                                   static_cast<unsigned long long>(identity.modifiedNanoseconds % 1'000'000'000));
   return std::string(text, static_cast<std::size_t>(length));
 }
 
@@ -69,29 +75,42 @@ RangeRequest requestedRange(const SiteRequest& request, const std::string& tag, 
 
 SiteResponse serveStaticFile(const SiteRequest& request, platform::FileDescriptor file, std::string_view name) {
   struct stat info {};
-  for (int attempt = 0;; ++attempt) {
-    if (attempt == platform::kWholeFileAttempts) return busyResponse();
-    if (attempt > 0) platform::pauseBeforeRereading(attempt);
-    if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      return statusResponse(http::status::not_found);
-    }
-    // Sent only as a version that holds still; a change during the send cuts it short (see FileRangeBody).
-    if (platform::heldStill(file.get(), platform::identityOf(info))) break;
+  if (!file || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return statusResponse(http::status::not_found);
   }
-  FileResponse response{http::status::ok, 11};
-  response.body().file.native_handle(file.release());  // owned by the body from here on
-  response.body().identity = platform::identityOf(info);
+  const bool head = request.method() == http::verb::head;
+  std::optional<std::string> whole;
+  platform::FileIdentity identity;
+  if (info.st_size <= kReadWholeUpTo && !head) {
+    platform::WholeFile read = platform::readWholeFile(file.get());
+    if (read.error == platform::fileChangingError()) return busyResponse();
+    if (read.error) return statusResponse(http::status::not_found);
+    identity = read.identity;
+    whole = std::move(read.bytes);
+  } else {
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == platform::kWholeFileAttempts) return busyResponse();
+      if (attempt > 0) platform::pauseBeforeRereading(attempt);
+      if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return statusResponse(http::status::not_found);
+      identity = platform::identityOf(info);
+      // Sent only as a version that holds still; a change during the send cuts it short (see FileRangeBody).
+      if (platform::heldStill(file.get(), identity)) break;
+    }
+  }
 
-  const std::string tag = entityTag(info);
-  const std::string lastModified = formatHttpDate(info.st_mtim.tv_sec);
-  const auto size = static_cast<std::uint64_t>(info.st_size);
-  response.set(http::field::etag, tag);
-  response.set(http::field::last_modified, lastModified);
-  response.set(http::field::accept_ranges, "bytes");
-  if (notModified(request, tag, info.st_mtim.tv_sec)) {
-    response.result(http::status::not_modified);
-    response.body().length = 0;
-    return response;
+  const std::string tag = entityTag(identity);
+  const std::time_t modified = static_cast<std::time_t>(identity.modifiedNanoseconds / 1'000'000'000);
+  const std::string lastModified = formatHttpDate(modified);
+  const auto size = static_cast<std::uint64_t>(identity.size);
+  const auto describe = [&](auto& response) {
+    response.set(http::field::etag, tag);
+    response.set(http::field::last_modified, lastModified);
+    response.set(http::field::accept_ranges, "bytes");
+  };
+  if (notModified(request, tag, modified)) {
+    StringResponse unchanged{http::status::not_modified, 11};
+    describe(unchanged);
+    return unchanged;
   }
 
   const RangeRequest range = requestedRange(request, tag, lastModified, size);
@@ -101,19 +120,32 @@ SiteResponse serveStaticFile(const SiteRequest& request, platform::FileDescripto
     return refused;
   }
   ByteRange sent{0, size};
-  if (range.kind == RangeRequest::Kind::Partial) {
-    sent = range.range;
-    response.result(http::status::partial_content);
-    response.set(http::field::content_range, "bytes " + std::to_string(sent.first) + "-" +
-                                                 std::to_string(sent.first + sent.length - 1) + "/" +
-                                                 std::to_string(size));
+  const auto answer = [&](auto& response) {
+    describe(response);
+    if (range.kind == RangeRequest::Kind::Partial) {
+      sent = range.range;
+      response.result(http::status::partial_content);
+      response.set(http::field::content_range, "bytes " + std::to_string(sent.first) + "-" +
+                                                   std::to_string(sent.first + sent.length - 1) + "/" +
+                                                   std::to_string(size));
+    }
+    const std::size_t slash = name.rfind('/');
+    response.set(http::field::content_type,
+                 contentTypeFor(slash == std::string_view::npos ? name : name.substr(slash + 1)));
+    response.content_length(sent.length);
+  };
+  if (whole) {
+    StringResponse response{http::status::ok, 11};
+    answer(response);
+    response.body() = whole->substr(static_cast<std::size_t>(sent.first), static_cast<std::size_t>(sent.length));
+    return response;
   }
-  const std::size_t slash = name.rfind('/');
-  response.set(http::field::content_type,
-               contentTypeFor(slash == std::string_view::npos ? name : name.substr(slash + 1)));
-  response.content_length(sent.length);
+  FileResponse response{http::status::ok, 11};
+  answer(response);
+  response.body().file.native_handle(file.release());  // owned by the body from here on
+  response.body().identity = identity;
   response.body().offset = sent.first;
-  response.body().length = request.method() == http::verb::head ? 0 : sent.length;
+  response.body().length = head ? 0 : sent.length;
   return response;
 }
 

@@ -195,6 +195,117 @@ ConfinedFile openInsideRoot(const FileRoot& root, std::string_view insidePath) {
   return result;
 }
 
+namespace {
+
+// The folder that holds what `insidePath` names, opened as openInsideRoot opens it, and that thing's name.
+struct ConfinedParent {
+  ConfinedFile folder;
+  std::string name;  // empty for the root itself
+};
+
+ConfinedParent openParentInRoot(const FileRoot& root, std::string_view insidePath) {
+  ConfinedParent parent;
+  std::vector<std::string> names;
+  if (insidePath.find('\0') != std::string_view::npos) {
+    parent.folder.error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return parent;
+  }
+  if (!appendNames(names, insidePath)) {
+    parent.folder.error = outsideRootError();
+    return parent;
+  }
+  if (!names.empty()) {
+    parent.name = std::move(names.back());
+    names.pop_back();
+  }
+  parent.folder = openInsideRoot(root, joinedPath(names));
+  if (!parent.folder.error && !S_ISDIR(parent.folder.status.st_mode)) {
+    parent.folder.error = std::make_error_code(std::errc::not_a_directory);
+  }
+  return parent;
+}
+
+std::string childPath(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+}  // namespace
+
+ConfinedFile statusInsideRoot(const FileRoot& root, std::string_view insidePath) {
+  ConfinedParent parent = openParentInRoot(root, insidePath);
+  if (parent.folder.error || parent.name.empty()) {
+    parent.folder.descriptor = FileDescriptor();
+    return std::move(parent.folder);
+  }
+  ConfinedFile result;
+  result.insidePath = childPath(parent.folder.insidePath, parent.name);
+  if (::fstatat(parent.folder.descriptor.get(), parent.name.c_str(), &result.status, AT_SYMLINK_NOFOLLOW) != 0) {
+    result.error = systemError(errno);
+  } else if (S_ISLNK(result.status.st_mode)) {
+    if (!root.followLinks) {
+      result.error = linkNotFollowedError();
+      return result;
+    }
+    return openInsideRoot(root, result.insidePath);
+  }
+  return result;
+}
+
+ConfinedFile openForWritingInRoot(const FileRoot& root, std::string_view insidePath, int flags) {
+  ConfinedParent parent = openParentInRoot(root, insidePath);
+  ConfinedFile result;
+  if (parent.folder.error) {
+    result.error = parent.folder.error;
+    return result;
+  }
+  if (parent.name.empty()) {
+    result.error = notRegularFileError();
+    return result;
+  }
+  const int folder = parent.folder.descriptor.get();
+  // Opened without waiting, so a FIFO without a reader says so rather than hanging the caller.
+  FileDescriptor file(::openat(folder, parent.name.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                               0644));
+  if (!file) {
+    const int error = errno;
+    if (error != ELOOP || !isLink(folder, parent.name)) {
+      result.error = error == ENXIO || error == EISDIR ? notRegularFileError() : systemError(error);
+      return result;
+    }
+    if (!root.followLinks) {
+      result.error = linkNotFollowedError();
+      return result;
+    }
+    // Where the link leads is walked to like any path, then written without following anything more.
+    const ConfinedFile target = openInsideRoot(root, childPath(parent.folder.insidePath, parent.name));
+    if (target.error) {
+      result.error = target.error;
+      return result;
+    }
+    if (!S_ISREG(target.status.st_mode)) {
+      result.error = notRegularFileError();
+      return result;
+    }
+    return openForWritingInRoot({root.folder, false}, target.insidePath, flags & ~(O_CREAT | O_EXCL));
+  }
+  if (::fstat(file.get(), &result.status) != 0) {
+    result.error = systemError(errno);
+    return result;
+  }
+  if (!S_ISREG(result.status.st_mode)) {
+    result.error = notRegularFileError();
+    return result;
+  }
+  const int current = ::fcntl(file.get(), F_GETFL);
+  if (current == -1 || ::fcntl(file.get(), F_SETFL, current & ~O_NONBLOCK) == -1) {
+    result.error = systemError(errno);
+    return result;
+  }
+  result.insidePath = childPath(parent.folder.insidePath, parent.name);
+  result.descriptor = std::move(file);
+  return result;
+}
+
 RegularFile openRegularFileInRoot(const FileRoot& root, std::string_view physicalPath) {
   if (root.folder.empty()) return openRegularFile(physicalPath);
   RegularFile file;

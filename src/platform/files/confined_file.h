@@ -46,10 +46,25 @@ std::optional<std::string> pathInsideRoot(const FileRoot& root, std::string_view
 // device or socket is opened without blocking and left for the caller to refuse.
 ConfinedFile openInsideRoot(const FileRoot& root, std::string_view insidePath);
 
+// The status of what `insidePath` names, reached as openInsideRoot reaches it,
+// without opening it (a file one may not read has a status too); the descriptor
+// stays empty unless a link had to be followed to it.
+ConfinedFile statusInsideRoot(const FileRoot& root, std::string_view insidePath);
+
+// Opens the regular file `insidePath` names for writing, with `flags` of
+// O_CREAT, O_EXCL, O_TRUNC and O_APPEND: its folder is walked to as
+// openInsideRoot walks, and the file is opened relative to that folder without
+// following a link. Under root.followLinks a link is written through when it
+// leads to a regular file inside the root; a new file is never made through one.
+ConfinedFile openForWritingInRoot(const FileRoot& root, std::string_view insidePath, int flags);
+
 // What an object that opens files by path takes to confine them to a root.
 class RootConfinable {
  public:
   virtual void confineTo(FileRoot root) = 0;
+  // Whether it stays inside its site's folder even where a host opens other
+  // files as they stand, as an object that writes files does.
+  virtual bool alwaysConfined() const { return false; }
 
  protected:
   ~RootConfinable() = default;

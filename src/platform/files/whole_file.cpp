@@ -37,11 +37,13 @@ bool stillSame(int descriptor, const FileIdentity& identity) {
 
 bool heldStill(int descriptor, const FileIdentity& identity) {
   if (!stillSame(descriptor, identity)) return false;
+  // A file emptied lately is, as a rule, one truncated by a writer that has yet
+  // to write, and a writer on a busy machine may be held up there for longer
+  // than any moment: it counts as a version once settled, as the caches count them.
+  if (identity.size == 0) return isSettled(identity);
   const std::chrono::nanoseconds age =
       std::chrono::system_clock::now().time_since_epoch() - std::chrono::nanoseconds(identity.modifiedNanoseconds);
-  // An empty file may be one truncated an instant ago whose time the system
-  // has not yet moved on: it is always given the moment.
-  if (age >= kStillMoment && identity.size != 0) return true;
+  if (age >= kStillMoment) return true;
   std::this_thread::sleep_for(age > std::chrono::nanoseconds(0) ? kStillMoment - age : kStillMoment);
   return stillSame(descriptor, identity);
 }

@@ -31,11 +31,10 @@ WholeFile readWholeFile(int descriptor);
 bool stillSame(int descriptor, const FileIdentity& identity);
 
 // Whether the file still has `identity` and has had it for a moment (50 ms
-// since its modification time, waited for if need be; an empty file is always
-// waited for): a writer that
-// truncates a file and writes it again leaves it empty or half written for an
-// instant, and a read in that instant sees no change during itself. For
-// readers that read in their own way.
+// since its modification time, waited for if need be; for an empty file, until
+// it is settled, see isSettled): a writer that truncates a file and writes it
+// again leaves it empty or half written for an instant, and a read in that
+// instant sees no change during itself. For readers that read in their own way.
 bool heldStill(int descriptor, const FileIdentity& identity);
 
 // Waits before the next attempt of a reader that saw its file change: longer each time.

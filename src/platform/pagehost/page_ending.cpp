@@ -3,14 +3,11 @@
 #include <exception>
 
 #include "platform/automation/page_abort.h"
-#include "platform/files/site_root.h"
 
 namespace tavrin::platform {
 
 std::optional<AutomationError> runThenEndPage(const Page& page, const std::function<void()>& body) {
   std::exception_ptr abort;
-  // The files a page reaches are its site's, whatever the objects it creates are asked for.
-  const SiteRootScope root(page.server->documentRoot());
   try {
     body();
   } catch (const PageAbort&) {

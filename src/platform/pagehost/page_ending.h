@@ -9,8 +9,8 @@
 
 namespace tavrin::platform {
 
-// Runs `body` with the file-system object confined to the page's site root, then ends the page (OnEndPage of every
-// object its server created, which also lets them go). A PageAbort out of `body` passes on once the page has ended.
+// Runs `body`, then ends the page (OnEndPage of every object its server created, which also lets them go). A
+// PageAbort out of `body` passes on once the page has ended.
 // Returns the first failure of an OnEndPage.
 std::optional<AutomationError> runThenEndPage(const Page& page, const std::function<void()>& body);
 

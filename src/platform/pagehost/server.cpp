@@ -143,9 +143,20 @@ FileRoot Server::fileRoot() const {
   return {site_.documentRoot, site_.followLinks};
 }
 
+void Server::confine(const ObjectRef& object) const {
+  auto* confinable = dynamic_cast<RootConfinable*>(object.get());
+  if (confinable == nullptr) return;
+  if (site_.confined) {
+    confinable->confineTo(fileRoot());
+  } else if (confinable->alwaysConfined()) {
+    // Where nothing else is confined, links that stay inside are followed, as the host follows them elsewhere.
+    confinable->confineTo({site_.documentRoot, true});
+  }
+}
+
 ObjectRef Server::createPageObject(std::string_view progId) {
   ObjectRef object = createObject(progId);
-  confineToRoot(object, fileRoot());
+  confine(object);
   // Recorded before binding, so that endPage also unbinds an object whose OnStartPage failed half-way.
   pageObjects_.push_back(object);
   if (object->members().find("OnStartPage") != nullptr) {

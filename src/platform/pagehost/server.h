@@ -58,6 +58,8 @@ class Server final : public Object {
 
   // What confines the files the page's objects open; no folder when nothing does.
   FileRoot fileRoot() const;
+  // Confines the files `object` opens, if it opens any, as this page's files are confined.
+  void confine(const ObjectRef& object) const;
   ObjectRef createPageObject(std::string_view progId);
   // Calls OnEndPage on every object created through this server, in creation order.
   void endPage();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -14,7 +15,7 @@
 #include "platform/automation/object.h"
 #include "platform/automation/page_diagnostics.h"
 #include "platform/files/regular_file.h"
-#include "platform/files/site_root.h"
+#include "platform/files/confined_file.h"
 #include "platform/files/virtual_path.h"
 #include "platform/scripting/text_stream.h"
 #include "platform/text/text_decoding.h"
@@ -39,114 +40,155 @@ namespace fs = std::filesystem;
                         "Path/File access error: " + std::string(path) + " (" + reason.message() + ")");
 }
 
-// The physical path a page gave, as the system here reads it, within the site root.
-std::string physicalPath(std::string_view given) {
-  // The system would read a name only up to a NUL, and find another file.
-  if (given.find('\0') != std::string_view::npos) raiseFileNotFound(given);
-  return confineToSiteRoot(nativePhysicalPath(given), given);
-}
-
 Value truth(bool value) { return Value(value ? kTrue : kFalse); }
-
-bool fileExists(const std::string& given) {
-  if (given.find('\0') != std::string::npos) return false;
-  const std::string native = nativePhysicalPath(given);
-  std::error_code error;
-  const fs::file_status status = fs::status(physicalPath(given), error);
-  if (fs::is_regular_file(status)) return true;
-  // A caller asks when it means to open the file, so a "no" says why.
-  if (!error) error = notRegularFileError();
-  addPageDetail("The file \"" + native + "\" cannot be opened: " + error.message());
-  return false;
-}
-
-bool folderExists(const std::string& given) {
-  if (given.find('\0') != std::string::npos) return false;
-  std::error_code error;
-  return fs::is_directory(physicalPath(given), error);
-}
-
-ObjectRef openForReading(const std::string& given) {
-  RegularFile file = openRegularFile(physicalPath(given));
-  if (file.error == std::errc::no_such_file_or_directory || file.error == std::errc::not_a_directory) {
-    raiseFileNotFound(given);
-  }
-  if (file.error) raiseFileAccessError(given, file.error);
-  std::string bytes;
-  if (const std::error_code error = readRest(file.descriptor.get(), bytes)) raiseFileAccessError(given, error);
-  return openReadingStream(given, decodeFileText(std::move(bytes)));
-}
 
 enum class Existing { Truncate, Append, Refuse };
 
-// A file to write: made when `create` allows, else it must be there.
-ObjectRef openForWriting(const std::string& given, Existing existing, bool create) {
-  const std::string path = physicalPath(given);
-  int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-  if (create) flags |= O_CREAT;
-  if (existing == Existing::Truncate) flags |= O_TRUNC;
-  if (existing == Existing::Append) flags |= O_APPEND;
-  if (existing == Existing::Refuse) flags |= O_CREAT | O_EXCL;
-  FileDescriptor file(::open(path.c_str(), flags, 0644));
-  if (!file) {
-    const int reason = errno;
-    if (reason == EEXIST) {
-      throw AutomationError(errsource::kFileSystem, errnum::kFileAlreadyExists, "File already exists: " + given);
+// The files a page reaches: those inside its root, opened through the same walk
+// as every other file of the site. With no root, the whole file system is the
+// root and its links are followed.
+class ScriptFiles {
+ public:
+  ScriptFiles() = default;
+  explicit ScriptFiles(FileRoot root) : root_(std::move(root)) {
+    if (root_.folder.empty()) root_ = {"/", true};
+    while (root_.folder.size() > 1 && root_.folder.back() == '/') root_.folder.pop_back();
+  }
+
+  // Where `given` lies below the root; raises when it lies outside.
+  std::string insidePath(std::string_view given) const {
+    // The system would read a name only up to a NUL, and find another file.
+    if (given.empty() || given.find('\0') != std::string_view::npos) raiseFileNotFound(given);
+    std::error_code ignored;
+    const fs::path absolute = fs::absolute(nativePhysicalPath(given), ignored);
+    const std::optional<std::string> inside = pathInsideRoot(root_, absolute.string());
+    if (!inside) raiseDenied(given, "lies outside the site root " + root_.folder);
+    return *inside;
+  }
+
+  // The physical path of a path below the root.
+  std::string physicalPath(const std::string& inside) const {
+    if (root_.folder == "/") return inside;
+    return inside == "/" ? root_.folder : root_.folder + inside;
+  }
+
+  // The error of an open or a look at `given`, as the page sees it.
+  [[noreturn]] void raiseOpenError(std::string_view given, const std::error_code& error) const {
+    if (error == outsideRootError()) {
+      raiseDenied(given, "lies outside the site root " + root_.folder + " (a link on its path leads out of it)");
     }
-    if (reason == ENOENT) {
-      std::error_code ignored;
-      if (!fs::is_directory(fs::path(path).parent_path(), ignored)) raisePathNotFound(given);
+    if (error == linkNotFollowedError()) {
+      raiseDenied(given, "is reached through a symbolic link, and links are not followed");
+    }
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
       raiseFileNotFound(given);
     }
-    // Opened without waiting, so a FIFO without a reader says so rather than hanging the page.
-    if (reason == ENXIO || reason == ELOOP) raiseFileAccessError(given, notRegularFileError());
-    raiseFileAccessError(given, {reason, std::system_category()});
+    raiseFileAccessError(given, error);
   }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    raiseFileAccessError(given, notRegularFileError());
-  }
-  const int current = ::fcntl(file.get(), F_GETFL);
-  if (current != -1) ::fcntl(file.get(), F_SETFL, current & ~O_NONBLOCK);
-  return openWritingStream(given, std::move(file));
-}
 
-// OpenTextFile(path, [iomode 1, 2 or 8], [create], [format]); the format is read
-// from the file itself, and what is written is UTF-8.
-Value openTextFile(Args args) {
-  expectArgCount(args, 1, 4);
-  const std::string path = toText(args[0]);
-  const Value& mode = optionalArg(args, 1);
-  const Value& create = optionalArg(args, 2);
-  const Value& format = optionalArg(args, 3);
-  const std::int16_t ioMode = mode.isMissing() ? kForReading : toInt16(mode);
-  const bool mayCreate = !create.isMissing() && static_cast<bool>(toTruth(create));
-  if (!format.isMissing()) toInt16(format);
-  switch (ioMode) {
-    case kForReading:
-      if (mayCreate) {
-        std::error_code ignored;
-        if (!fs::exists(physicalPath(path), ignored)) openForWriting(path, Existing::Append, true);
-      }
-      return Value(openForReading(path));
-    case kForWriting: return Value(openForWriting(path, Existing::Truncate, mayCreate));
-    case kForAppending: return Value(openForWriting(path, Existing::Append, mayCreate));
-    default:
-      throw AutomationError(
-          errsource::kFileSystem, errnum::kBadFileMode,
-          "Bad file mode: " + std::to_string(ioMode) + " is none of reading (1), writing (2) or appending (8)");
+  // The status of a file or folder; nothing when there is none, with the reason in `error`.
+  std::optional<struct stat> statusOf(std::string_view given, std::error_code& error) const {
+    const ConfinedFile found = statusInsideRoot(root_, insidePath(given));
+    if (found.error == outsideRootError() || found.error == linkNotFollowedError()) raiseOpenError(given, found.error);
+    error = found.error;
+    if (error) return std::nullopt;
+    return found.status;
   }
-}
 
-// CreateTextFile(path, [overwrite True], [unicode]).
-Value createTextFile(Args args) {
-  expectArgCount(args, 1, 3);
-  const Value& overwrite = optionalArg(args, 1);
-  const Value& unicode = optionalArg(args, 2);
-  if (!unicode.isMissing()) toTruth(unicode);
-  const bool replace = overwrite.isMissing() || static_cast<bool>(toTruth(overwrite));
-  return Value(openForWriting(toText(args[0]), replace ? Existing::Truncate : Existing::Refuse, true));
-}
+  bool fileExists(const std::string& given) const {
+    if (given.empty() || given.find('\0') != std::string::npos) return false;
+    std::error_code error;
+    const std::optional<struct stat> status = statusOf(given, error);
+    if (status && S_ISREG(status->st_mode)) return true;
+    // A caller asks when it means to open the file, so a "no" says why.
+    if (!error) error = notRegularFileError();
+    addPageDetail("The file \"" + nativePhysicalPath(given) + "\" cannot be opened: " + error.message());
+    return false;
+  }
+
+  bool folderExists(const std::string& given) const {
+    if (given.empty() || given.find('\0') != std::string::npos) return false;
+    std::error_code error;
+    const std::optional<struct stat> status = statusOf(given, error);
+    return status && S_ISDIR(status->st_mode);
+  }
+
+  ObjectRef openForReading(const std::string& given) const {
+    ConfinedFile file = openInsideRoot(root_, insidePath(given));
+    if (!file.error && !S_ISREG(file.status.st_mode)) file.error = notRegularFileError();
+    if (file.error) raiseOpenError(given, file.error);
+    std::string bytes;
+    if (const std::error_code error = readRest(file.descriptor.get(), bytes)) raiseFileAccessError(given, error);
+    return openReadingStream(given, decodeFileText(std::move(bytes)));
+  }
+
+  // A file to write: made when `create` allows, else it must be there.
+  ObjectRef openForWriting(const std::string& given, Existing existing, bool create) const {
+    const std::string inside = insidePath(given);
+    int flags = create ? O_CREAT : 0;
+    if (existing == Existing::Truncate) flags |= O_TRUNC;
+    if (existing == Existing::Append) flags |= O_APPEND;
+    if (existing == Existing::Refuse) flags |= O_CREAT | O_EXCL;
+    ConfinedFile file = openForWritingInRoot(root_, inside, flags);
+    if (file.error == std::errc::file_exists) {
+      throw AutomationError(errsource::kFileSystem, errnum::kFileAlreadyExists, "File already exists: " + given);
+    }
+    if (file.error == std::errc::no_such_file_or_directory || file.error == std::errc::not_a_directory) {
+      const ConfinedFile folder = statusInsideRoot(root_, fs::path(inside).parent_path().string());
+      if (folder.error || !S_ISDIR(folder.status.st_mode)) raisePathNotFound(given);
+      raiseFileNotFound(given);
+    }
+    if (file.error) raiseOpenError(given, file.error);
+    return openWritingStream(given, std::move(file.descriptor));
+  }
+
+  // OpenTextFile(path, [iomode 1, 2 or 8], [create], [format]); the format is read
+  // from the file itself, and what is written is UTF-8.
+  Value openTextFile(Args args) const {
+    expectArgCount(args, 1, 4);
+    const std::string path = toText(args[0]);
+    const Value& mode = optionalArg(args, 1);
+    const Value& create = optionalArg(args, 2);
+    const Value& format = optionalArg(args, 3);
+    const std::int16_t ioMode = mode.isMissing() ? kForReading : toInt16(mode);
+    const bool mayCreate = !create.isMissing() && static_cast<bool>(toTruth(create));
+    if (!format.isMissing()) toInt16(format);
+    switch (ioMode) {
+      case kForReading:
+        if (mayCreate) {
+          std::error_code missing;
+          if (!statusOf(path, missing) && missing == std::errc::no_such_file_or_directory) {
+            openForWriting(path, Existing::Append, true);
+          }
+        }
+        return Value(openForReading(path));
+      case kForWriting: return Value(openForWriting(path, Existing::Truncate, mayCreate));
+      case kForAppending: return Value(openForWriting(path, Existing::Append, mayCreate));
+      default:
+        throw AutomationError(
+            errsource::kFileSystem, errnum::kBadFileMode,
+            "Bad file mode: " + std::to_string(ioMode) + " is none of reading (1), writing (2) or appending (8)");
+    }
+  }
+
+  // CreateTextFile(path, [overwrite True], [unicode]).
+  Value createTextFile(Args args) const {
+    expectArgCount(args, 1, 3);
+    const Value& overwrite = optionalArg(args, 1);
+    const Value& unicode = optionalArg(args, 2);
+    if (!unicode.isMissing()) toTruth(unicode);
+    const bool replace = overwrite.isMissing() || static_cast<bool>(toTruth(overwrite));
+    return Value(openForWriting(toText(args[0]), replace ? Existing::Truncate : Existing::Refuse, true));
+  }
+
+ private:
+  [[noreturn]] static void raiseDenied(std::string_view given, const std::string& why) {
+    throw AutomationError(errsource::kFileSystem, errnum::kPermissionDenied,
+                          "Permission denied: " + std::string(given) + " " + why);
+  }
+
+  FileRoot root_{"/", true};
+};
 
 DateValue localDateOf(std::time_t seconds) {
   std::tm local{};
@@ -158,7 +200,8 @@ DateValue localDateOf(std::time_t seconds) {
 // GetFile's file: Name, Path, Size, DateLastModified, OpenAsTextStream.
 class FileItem final : public Object {
  public:
-  FileItem(std::string given, std::string physical) : given_(std::move(given)), physical_(std::move(physical)) {}
+  FileItem(ScriptFiles files, std::string given, std::string physical)
+      : files_(std::move(files)), given_(std::move(given)), physical_(std::move(physical)) {}
 
   const DispatchTable& members() const override {
     static const DispatchTable table{
@@ -187,7 +230,7 @@ class FileItem final : public Object {
          [](Object& self, MemberKind, Args args) -> Value {
            expectArgCount(args, 0, 2);
            Value forwarded[] = {Value(item(self).given_), optionalArg(args, 0), Value(kFalse), optionalArg(args, 1)};
-           return openTextFile(forwarded);
+           return item(self).files_.openTextFile(forwarded);
          }},
     };
     return table;
@@ -197,43 +240,58 @@ class FileItem final : public Object {
   static FileItem& item(Object& self) { return static_cast<FileItem&>(self); }
 
   struct stat status() const {
-    struct stat status {};
-    if (::stat(physical_.c_str(), &status) != 0) raiseFileNotFound(given_);
-    return status;
+    std::error_code error;
+    const std::optional<struct stat> status = files_.statusOf(given_, error);
+    if (!status) raiseFileNotFound(given_);
+    return *status;
   }
 
+  ScriptFiles files_;
   std::string given_;
   std::string physical_;
 };
 
-class FileSystemObject final : public Object {
+class FileSystemObject final : public Object, public RootConfinable {
  public:
   const DispatchTable& members() const override {
     static const DispatchTable table{
         {"FileExists", kCall | kGet,
-         [](Object&, MemberKind, Args args) -> Value {
+         [](Object& self, MemberKind, Args args) -> Value {
            expectArgCount(args, 1, 1);
-           return truth(fileExists(toText(args[0])));
+           return truth(files(self).fileExists(toText(args[0])));
          }},
         {"FolderExists", kCall | kGet,
-         [](Object&, MemberKind, Args args) -> Value {
+         [](Object& self, MemberKind, Args args) -> Value {
            expectArgCount(args, 1, 1);
-           return truth(folderExists(toText(args[0])));
+           return truth(files(self).folderExists(toText(args[0])));
          }},
         {"GetFile", kCall | kGet,
-         [](Object&, MemberKind, Args args) -> Value {
+         [](Object& self, MemberKind, Args args) -> Value {
            expectArgCount(args, 1, 1);
+           const ScriptFiles& reached = files(self);
            const std::string given = toText(args[0]);
-           const std::string physical = physicalPath(given);
            std::error_code error;
-           if (!fs::is_regular_file(physical, error)) raiseFileNotFound(given);
-           return Value(ObjectRef(std::make_shared<FileItem>(given, physical)));
+           const std::optional<struct stat> status = reached.statusOf(given, error);
+           if (!status || !S_ISREG(status->st_mode)) raiseFileNotFound(given);
+           return Value(ObjectRef(
+               std::make_shared<FileItem>(reached, given, reached.physicalPath(reached.insidePath(given)))));
          }},
-        {"OpenTextFile", kCall | kGet, [](Object&, MemberKind, Args args) { return openTextFile(args); }},
-        {"CreateTextFile", kCall | kGet, [](Object&, MemberKind, Args args) { return createTextFile(args); }},
+        {"OpenTextFile", kCall | kGet,
+         [](Object& self, MemberKind, Args args) { return files(self).openTextFile(args); }},
+        {"CreateTextFile", kCall | kGet,
+         [](Object& self, MemberKind, Args args) { return files(self).createTextFile(args); }},
     };
     return table;
   }
+
+  // Every path then must lie inside `root`, and is opened through its walk.
+  void confineTo(FileRoot root) override { files_ = ScriptFiles(std::move(root)); }
+  bool alwaysConfined() const override { return true; }
+
+ private:
+  static const ScriptFiles& files(Object& self) { return static_cast<FileSystemObject&>(self).files_; }
+
+  ScriptFiles files_;
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 // `FolderExists`, `GetFile`, `OpenTextFile(path, [mode], [create], [format])`
 // and `CreateTextFile(path, [overwrite], [unicode])`, whose text streams read
 // and write (see text_stream.h). Paths are physical paths; "\" counts as a
-// folder separator. Under a page, every path must lie within its site root
-// (see site_root.h), after its links are followed.
+// folder separator. Under a page, every path must lie within its site root,
+// opened as the site opens all its files (see confined_file.h).
 
 #include <cstdint>
 

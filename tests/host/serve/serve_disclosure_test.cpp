@@ -46,6 +46,13 @@ class DisclosureServe : public ServeTest {
     writeFile(site / "fso.asp",
               "<% Set f = Server.CreateObject(\"Scripting.FileSystemObject\")\r\n"
               "Response.Write f.OpenTextFile(Server.MapPath(\"/leak.txt\"), 1).readAll %>");
+    // The language's own CreateObject confines the files of what it makes as Server.CreateObject does.
+    writeFile(site / "fso-plain.asp",
+              "<% Set f = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+              "Response.Write f.OpenTextFile(Server.MapPath(\"/up/outside.txt\"), 1).readAll %>");
+    writeFile(site / "dom-plain.asp",
+              "<% Set d = CreateObject(\"Microsoft.XMLDOM\")\r\n"
+              "Response.Write d.Load(Server.MapPath(\"/menu-link.xml\")) %>");
     writeFile(site / "dom.asp",
               "<% Set d = Server.CreateObject(\"Microsoft.XMLDOM\")\r\n"
               "Response.Write d.Load(Server.MapPath(\"/menu-link.xml\")) %>");
@@ -92,7 +99,9 @@ TEST_F(DisclosureServe, NothingPrivateIsReadWithTheDefaults) {
       {"/menu.asp", 500},
       {"/text.asp", 500},
       {"/fso.asp", 500},
+      {"/fso-plain.asp", 500},
       {"/dom.asp", 200, "False"},
+      {"/dom-plain.asp", 200, "False"},
       {"/default.asp", 200, "page"},
       {"/", 200, "page"},
       {"/index.html", 200, "inside"},
@@ -123,7 +132,9 @@ TEST_F(DisclosureServe, LinksInsideAreFollowedOnlyWhenAskedAndNeverOut) {
       {"/menu.asp", 500},
       {"/text.asp", 500},
       {"/fso.asp", 500},
+      {"/fso-plain.asp", 500},
       {"/dom.asp", 200, "False"},
+      {"/dom-plain.asp", 200, "False"},
       {"/.well-known/security.txt", 200, "contact"},
       {"/.env", 404},
       {"/.git/config", 404},

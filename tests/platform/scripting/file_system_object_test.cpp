@@ -11,7 +11,7 @@
 
 #include "platform/automation/error.h"
 #include "platform/classes/class_registry.h"
-#include "platform/files/site_root.h"
+#include "platform/files/confined_file.h"
 #include "platform/text/text_decoding.h"
 #include "support/non_regular_files.h"
 #include "support/raised_error.h"
@@ -262,48 +262,72 @@ TEST_F(FileSystemObjectTest, WritesCreatesAndAppendsInUtf8WithCrLfLines) {
   EXPECT_TRUE(exists(absent));
 }
 
-TEST_F(FileSystemObjectTest, UnderAPageReachesOnlyFilesInItsSiteRoot) {
+TEST_F(FileSystemObjectTest, ConfinedReachesOnlyFilesInItsSiteRoot) {
   const test_support::ScratchFolder folder;
   const std::string inside = folder.write("site/data/notes.txt", "inside");
   const std::string outside = folder.write("secret.txt", "outside");
   std::filesystem::create_symlink(outside, folder.path() / "site" / "link.txt");
   std::filesystem::create_directory_symlink(folder.path(), folder.path() / "site" / "up");
+  std::filesystem::create_symlink("data/notes.txt", folder.path() / "site" / "inner.txt");
+  std::filesystem::create_directory_symlink("data", folder.path() / "site" / "shortcut");
   const std::string root = (folder.path() / "site").string();
-  const SiteRootScope scope(root);
 
-  EXPECT_EQ(readAll(inside), "inside");
-  EXPECT_EQ(readAll(withBackslashes(inside)), "inside");
-  EXPECT_TRUE(exists(root + "/data/../data/notes.txt"));
-  const ObjectRef written = toObject(callMethod(files, "CreateTextFile", root + "/data/new.txt"));
-  callMethod(written, "Write", "ok");
+  for (const bool followLinks : {false, true}) {
+    SCOPED_TRACE(followLinks ? "links followed" : "links not followed");
+    files = createObject("Scripting.FileSystemObject");
+    dynamic_cast<RootConfinable&>(*files).confineTo({root, followLinks});
+    EXPECT_EQ(readAll(inside), "inside");
+    EXPECT_EQ(readAll(withBackslashes(inside)), "inside");
+    EXPECT_TRUE(exists(root + "/data/../data/notes.txt"));
+    const ObjectRef written = toObject(callMethod(files, "CreateTextFile", root + "/data/new.txt"));
+    callMethod(written, "Write", "ok");
+    EXPECT_EQ(contentOf(root + "/data/new.txt"), "ok");
 
-  struct Case {
-    const char* label;
-    std::string path;
-    std::string description;
-  };
-  const Case cases[] = {
-      {"beside the root", outside, "Permission denied: " + outside + " lies outside the site root " + root},
-      {"climbing out", root + "/../secret.txt",
-       "Permission denied: " + root + "/../secret.txt lies outside the site root " + root},
-      {"a link to a file outside", root + "/link.txt",
-       "Permission denied: " + root + "/link.txt lies outside the site root " + root + " (a link leads to " + outside +
-           ")"},
-      {"a link to a folder outside", root + "/up/secret.txt",
-       "Permission denied: " + root + "/up/secret.txt lies outside the site root " + root + " (a link leads to " +
-           outside + ")"},
-  };
-  for (const Case& c : cases) {
-    for (const auto& [how, call] : std::vector<std::pair<const char*, std::function<void()>>>{
-             {"read", [&] { readAll(c.path); }},
-             {"exists", [&] { exists(c.path); }},
-             {"create", [&] { callMethod(files, "CreateTextFile", c.path); }},
-             {"append", [&] { callMethod(files, "OpenTextFile", c.path, kForAppending, kTrue); }},
-             {"get", [&] { callMethod(files, "GetFile", c.path); }},
-         }) {
-      const RaisedError error = raisedBy(call);
-      EXPECT_EQ(error.number, errnum::kPermissionDenied) << c.label << ", " << how;
-      EXPECT_EQ(error.description, c.description) << c.label << ", " << how;
+    struct Case {
+      const char* label;
+      std::string path;
+      std::string description;
+    };
+    const std::string denied = "Permission denied: ";
+    const std::string notFollowed = " is reached through a symbolic link, and links are not followed";
+    const std::string leadsOut = " lies outside the site root " + root + " (a link on its path leads out of it)";
+    std::vector<Case> cases = {
+        {"beside the root", outside, denied + outside + " lies outside the site root " + root},
+        {"climbing out", root + "/../secret.txt",
+         denied + root + "/../secret.txt lies outside the site root " + root},
+        {"a link to a file outside", root + "/link.txt",
+         denied + root + "/link.txt" + (followLinks ? leadsOut : notFollowed)},
+        {"a link to a folder outside", root + "/up/secret.txt",
+         denied + root + "/up/secret.txt" + (followLinks ? leadsOut : notFollowed)},
+        {"a link out that leads back in", root + "/up/site/data/notes.txt",
+         denied + root + "/up/site/data/notes.txt" + (followLinks ? leadsOut : notFollowed)},
+    };
+    if (!followLinks) {
+      cases.push_back({"a link to a file inside", root + "/inner.txt", denied + root + "/inner.txt" + notFollowed});
+      cases.push_back({"a link to a folder inside", root + "/shortcut/notes.txt",
+                       denied + root + "/shortcut/notes.txt" + notFollowed});
+    }
+    for (const Case& c : cases) {
+      for (const auto& [how, call] : std::vector<std::pair<const char*, std::function<void()>>>{
+               {"read", [&] { readAll(c.path); }},
+               {"exists", [&] { exists(c.path); }},
+               {"create", [&] { callMethod(files, "CreateTextFile", c.path); }},
+               {"append", [&] { callMethod(files, "OpenTextFile", c.path, kForAppending, kTrue); }},
+               {"get", [&] { callMethod(files, "GetFile", c.path); }},
+           }) {
+        const RaisedError error = raisedBy(call);
+        EXPECT_EQ(error.number, errnum::kPermissionDenied) << c.label << ", " << how;
+        EXPECT_EQ(error.description, c.description) << c.label << ", " << how;
+      }
+    }
+    if (followLinks) {
+      // Links that stay inside lead where they point, for writing as for reading.
+      EXPECT_EQ(readAll(root + "/inner.txt"), "inside");
+      EXPECT_EQ(readAll(root + "/shortcut/notes.txt"), "inside");
+      callMethod(toObject(callMethod(files, "OpenTextFile", root + "/inner.txt", kForAppending)), "Write", "+");
+      EXPECT_EQ(contentOf(inside), "inside+");
+      EXPECT_TRUE(std::filesystem::is_symlink(root + "/inner.txt"));
+      std::filesystem::resize_file(inside, 6);
     }
   }
   EXPECT_EQ(contentOf(outside), "outside");

@@ -9,10 +9,16 @@
 #include "host/script/page_deadline.h"
 #include "platform/automation/value.h"
 
+namespace tavrin::platform {
+class Server;
+}
+
 namespace tavrin::host {
 
 // What a built-in may read besides its arguments.
 struct BuiltinContext {
+  // The page's server: the objects CreateObject makes open files as the page's own do. None outside a page.
+  const platform::Server* server = nullptr;
   platform::DateValue now;           // the page's clock, read once when the page starts
   PageDeadline* deadline = nullptr;  // polled in every step of a built-in that may run long
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // for Timer

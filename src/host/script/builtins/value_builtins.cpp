@@ -7,6 +7,7 @@
 #include "platform/automation/error.h"
 #include "platform/automation/object.h"
 #include "platform/classes/class_registry.h"
+#include "platform/pagehost/server.h"
 
 namespace tavrin::host::builtins {
 namespace {
@@ -145,8 +146,10 @@ Value abs(const BuiltinContext&, Args args) {
   }
 }
 
-Value createObject(const BuiltinContext&, Args args) {
-  return Value(platform::createObject(platform::toText(args[0])));
+Value createObject(const BuiltinContext& context, Args args) {
+  platform::ObjectRef object = platform::createObject(platform::toText(args[0]));
+  if (context.server != nullptr) context.server->confine(object);
+  return Value(std::move(object));
 }
 
 }  // namespace tavrin::host::builtins
