@@ -17,7 +17,7 @@ declare -A allowed=(
   [output]="menudata platform"
   [component]="output menudata platform"
   [host/script]="platform/pagehost platform/classes platform/files platform/automation platform/text"
-  [host/pagerun]="host/script platform"
+  [host/pagerun]="host/script platform nlohmann"
   [host/serve]="host/pagerun host/script platform boost hiredis"
   [host/cli]="host/serve host/pagerun host/script platform CLI"
 )
@@ -44,7 +44,7 @@ while IFS= read -r file; do
   while IFS=: read -r line target; do
     case $target in
       \"*) target=${target#\"}; target=${target%%\"*} ;;
-      \<boost/* | \<CLI/* | \<expat.h\> | \<pcre2.h\> | \<hiredis/*) target=${target#<}; target=${target%%>*} ;;
+      \<boost/* | \<CLI/* | \<expat.h\> | \<pcre2.h\> | \<hiredis/* | \<nlohmann/*) target=${target#<}; target=${target%%>*} ;;
       *) continue ;;
     esac
     ok=0

@@ -22,6 +22,7 @@
 #include "host/pagerun/input_file.h"
 #include "host/pagerun/output_target.h"
 #include "host/pagerun/page_run.h"
+#include "host/pagerun/session_file.h"
 #include "host/pagerun/site_page.h"
 #include "platform/automation/page_abort.h"
 #include "platform/xml/document_cache.h"
@@ -35,6 +36,7 @@ struct RunArguments {
   std::string page;
   std::uint64_t maxOutput = kDefaultMaxOutput;
   double scriptTimeout = 90;  // seconds
+  std::string sessionFile;    // empty: the page's session lasts for the page alone
 };
 
 // The page's error report, after a note when the failure is the component's absence.
@@ -75,6 +77,7 @@ int runCommand(const RunArguments& arguments) {
   const platform::Page page = makeSitePage(arguments.site, sink, requestData(arguments.request));
   page.server->limitScriptTime(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(arguments.scriptTimeout)));
+  if (!arguments.sessionFile.empty()) loadSessionFile(arguments.sessionFile, page.session->state());
   std::optional<PageRunError> failure;
   try {
     failure = runPage(parsed, page, {arguments.request.now, std::nullopt});
@@ -88,6 +91,8 @@ int runCommand(const RunArguments& arguments) {
   }
   // What the page wrote before its error is part of the response.
   output.finish();
+  // Kept as the page left it, an error or not, as a server keeps a session.
+  if (!arguments.sessionFile.empty()) saveSessionFile(arguments.sessionFile, page.session->state());
   if (failure) reportFailure(*failure, component);
   const std::string diagnostics = formatDiagnostics(*page.diagnostics, "tavrin-popup run", failure.has_value());
   std::fwrite(diagnostics.data(), 1, diagnostics.size(), stderr);
@@ -105,6 +110,11 @@ void declareRunCommand(CLI::App& program, const char* name, int& exitStatus) {
   addSiteOptions(*command, arguments->site);
   addMaxOutputOption(*command, arguments->maxOutput);
   addRequestOptions(*command, arguments->request);
+  command
+      ->add_option("--session", arguments->sessionFile,
+                   "a JSON file of the page's Session values: read before the page (a missing file is an empty "
+                   "session) and written after it")
+      ->type_name("FILE");
   command->add_option("--script-timeout", arguments->scriptTimeout, "how long the page may run (default: 90 seconds)")
       ->check(CLI::PositiveNumber)
       ->type_name("SECONDS");
