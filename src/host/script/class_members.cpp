@@ -3,6 +3,7 @@
 
 #include "host/script/interpreter.h"
 #include "platform/automation/value_array.h"
+#include "platform/classes/class_registry.h"
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host {
@@ -17,6 +18,10 @@ constexpr std::uint32_t kClassNotDefined = 0x800A01FA;
 Value PageInterpreter::newInstance(const NewExpr& expression) {
   const auto found = program_.classes.find(expression.className);
   if (found == program_.classes.end()) {
+    // A name the page does not define may be one of the platform's classes (New RegExp).
+    if (platform::ClassRegistry::instance().findByProgId(expression.className)) {
+      return Value(platform::createObject(expression.className));
+    }
     throw platform::AutomationError(platform::errsource::kRuntime, kClassNotDefined,
                                     "Class not defined: '" + std::string(expression.className) + "'");
   }

@@ -319,7 +319,9 @@ PageInterpreter::Flow PageInterpreter::executeForEach(const ForEachStmt& stateme
   });
   if (!started) return exitedFor(executeBlock(statement.body));
   for (Value& item : items) {
-    assign(*statement.element, std::move(item), false);
+    // Each element is taken as it is: an object is set, not read through its default member.
+    const bool isObject = item.type() == platform::ValueType::Object;
+    assign(*statement.element, std::move(item), isObject);
     const Flow flow = executeBlock(statement.body);
     if (flow == Flow::ExitFor) break;
     if (flow != Flow::Normal) return flow;

@@ -89,6 +89,20 @@ std::int64_t currencyToInteger(CurrencyValue amount) {
   return whole;
 }
 
+// Where a plain value is needed, an object stands for its default property; a default that yields an
+// object again is followed a few steps, never forever. Nothing and objects without one: Type mismatch.
+Value defaultValueOf(const Value& value) {
+  constexpr int kMaxSteps = 8;
+  Value current = value;
+  for (int step = 0; step < kMaxSteps && current.type() == ValueType::Object; ++step) {
+    const ObjectRef object = current.object();
+    if (!object || object->defaultMember().empty()) break;
+    current = object->invoke(object->defaultMember(), kGet | kCall, {});
+  }
+  if (current.type() == ValueType::Object) raiseTypeMismatch();
+  return current;
+}
+
 template <class Int>
 Int toInteger(const Value& value) {
   switch (value.type()) {
@@ -105,8 +119,8 @@ Int toInteger(const Value& value) {
       if (auto decimal = parseDecimal(value.text())) return decimalToInteger<Int>(*decimal);
       raiseTypeMismatch();
     case ValueType::Null: raiseInvalidUseOfNull();
+    case ValueType::Object: return toInteger<Int>(defaultValueOf(value));
     case ValueType::Missing:
-    case ValueType::Object:
     case ValueType::Array: break;
   }
   raiseTypeMismatch();
@@ -144,6 +158,7 @@ std::string currencyText(CurrencyValue amount) {
 }  // namespace
 
 std::uint8_t toByte(const Value& value) {
+  if (value.type() == ValueType::Object) return toByte(defaultValueOf(value));
   if (value.type() == ValueType::Truth) return value.truth() ? 255 : 0;  // True's bits, not its value -1
   const std::int16_t number = toInt16(value);
   if (number < 0 || number > 255) raiseOverflow();
@@ -157,6 +172,7 @@ float toSingle(const Value& value) {
 }
 
 CurrencyValue toCurrency(const Value& value) {
+  if (value.type() == ValueType::Object) return toCurrency(defaultValueOf(value));
   if (value.type() == ValueType::Currency) return value.currency();
   if (value.type() == ValueType::Text) {
     // Text converts exactly, without passing through a double.
@@ -209,8 +225,8 @@ double toDouble(const Value& value) {
       }
       raiseTypeMismatch();
     case ValueType::Null: raiseInvalidUseOfNull();
+    case ValueType::Object: return toDouble(defaultValueOf(value));
     case ValueType::Missing:
-    case ValueType::Object:
     case ValueType::Array: break;
   }
   raiseTypeMismatch();
@@ -234,8 +250,8 @@ std::string toText(const Value& value) {
     case ValueType::Currency: return currencyText(value.currency());
     case ValueType::Text: return value.text();
     case ValueType::Null: raiseInvalidUseOfNull();
+    case ValueType::Object: return toText(defaultValueOf(value));
     case ValueType::Missing:
-    case ValueType::Object:
     case ValueType::Array: break;
   }
   raiseTypeMismatch();
@@ -257,8 +273,8 @@ TruthValue toTruth(const Value& value) {
     case ValueType::Single:
     case ValueType::Currency: return toDouble(value) != 0.0 ? kTrue : kFalse;
     case ValueType::Null: raiseInvalidUseOfNull();
+    case ValueType::Object: return toTruth(defaultValueOf(value));
     case ValueType::Missing:
-    case ValueType::Object:
     case ValueType::Array: break;
   }
   raiseTypeMismatch();

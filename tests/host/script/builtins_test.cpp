@@ -152,6 +152,9 @@ TEST(PageBuiltins, RegExp) {
       {make + "re.Pattern = \"^(\\w+\\s?)*$\" %><%= re.Test(String(40, \"a\") & \"!\") %>",
        "error 800a001c Out of stack space: the regular expression needs more work than a page may spend"},
       {make + "%><%= re.Execute(\"a\")(1).Value %>", "error 800a0005 Invalid procedure call or argument"},
+      {"<% Set re = New RegExp : re.Pattern = \"b+\" : Set m = re.Execute(\"abbc\")(0) %><%= m & \"|\" & (m = \"bb\") %>"
+       "<% Response.Write m %>",
+       "bb|Truebb"},
   };
   for (const auto& [page, expected] : pages) {
     const PageOutcome outcome = servePageText(page);

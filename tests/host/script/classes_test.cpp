@@ -45,6 +45,11 @@ TEST(PageClasses, MeDefaultsAndOwnMembers) {
        "<% Class Price\nPublic Default Property Get Amount() : Amount = 42 : End Property\nEnd Class\n"
        "Set p = New Price : x = p %><%= p & \" \" & x & \" \" & (p + 1) %>",
        "42 42 43"},
+      {"a default property converts wherever a built-in or a host member takes a plain value",
+       "<% Class Flag\nPublic v\nPublic Default Property Get Value() : Value = v : End Property\nEnd Class\n"
+       "Set f = New Flag : f.v = 1 : Response.Write CBool(f) & CInt(f) & CDbl(f) & CStr(f) & \" \"\n"
+       "f.v = \"x\" : Response.Write f %>",
+       "True111 x"},
       {"a default function with an argument",
        "<% Class Table\nPublic Default Function Item(i) : Item = i * 10 : End Function\nEnd Class\n"
        "Set t = New Table %><%= t(3) %>",
