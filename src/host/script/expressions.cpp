@@ -21,6 +21,8 @@ bool isLiteral(const Expr& expression) {
   return expression.kind == ExprKind::Number || expression.kind == ExprKind::Text;
 }
 
+constexpr std::uint32_t kUnsupportedType = 0x800A01CA;
+
 [[noreturn]] void raiseNotCallable(std::string_view name) {
   throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kTypeMismatch,
                                   "Type mismatch: '" + std::string(name) + "'");
@@ -135,7 +137,13 @@ Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) 
   }
   if (name.builtin >= 0) {
     const std::vector<Value> arguments = evaluateArguments(call.arguments);
-    return callBuiltin(name.builtin, builtins_, arguments);
+    Value result = callBuiltin(name.builtin, builtins_, arguments);
+    if (memberKinds == platform::kCall && builtinResultRequired(name.builtin)) {
+      throw platform::AutomationError(platform::errsource::kRuntime, kUnsupportedType,
+                                      "Variable uses an Automation type not supported: '" +
+                                          std::string(builtinName(name.builtin)) + "' called as a statement");
+    }
+    return result;
   }
   raiseNotCallable(name.name);
 }
