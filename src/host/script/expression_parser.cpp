@@ -157,7 +157,10 @@ const Expr* PageParser::parsePostfix(const Expr* primary) {
     if (peek().isSymbol("(") && result->kind != ExprKind::Number && result->kind != ExprKind::Text &&
         result->kind != ExprKind::Constant) {
       auto* call = make<CallExpr>();
-      call->callee = result;
+      // "(F)(x)" calls F itself: parentheses around a callee's name change nothing.
+      const bool parenthesizedName = result->kind == ExprKind::Parenthesized &&
+                                     as<ParenthesizedExpr>(*result).inner->kind == ExprKind::Name;
+      call->callee = parenthesizedName ? as<ParenthesizedExpr>(*result).inner : result;
       call->arguments = parseArguments(true);
       result = call;
     } else if (peek().isSymbol(".") && !peek().flag) {
@@ -265,9 +268,9 @@ const Expr* PageParser::parseNamed() {
 }
 
 const Expr* PageParser::byValue(const Expr* expression) {
-  if (expression->kind != ExprKind::Name) return expression;
+  if (expression->kind != ExprKind::Name && expression->kind != ExprKind::Call) return expression;
   auto* parenthesized = make<ParenthesizedExpr>();
-  parenthesized->name = &as<NameExpr>(*expression);
+  parenthesized->inner = expression;
   return parenthesized;
 }
 

@@ -70,7 +70,7 @@ Value PageInterpreter::evaluate(const Expr& expression) {
       return applyUnary(unary.op, valueOf(evaluate(*unary.operand)));
     }
     case ExprKind::Binary: return evaluateBinary(as<BinaryExpr>(expression));
-    case ExprKind::Parenthesized: return evaluateName(*as<ParenthesizedExpr>(expression).name);
+    case ExprKind::Parenthesized: return evaluate(*as<ParenthesizedExpr>(expression).inner);
     case ExprKind::New: return newInstance(as<NewExpr>(expression));
   }
   return Value();  // unreachable: every expression kind is handled above

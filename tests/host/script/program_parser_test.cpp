@@ -82,7 +82,7 @@ std::string describe(const Expr& expression) {
       return describe(*call.callee) + (call.arguments.count == 0 ? "" : describeArguments(call.arguments));
     }
     case ExprKind::Unary: return "(op " + describe(*as<UnaryExpr>(expression).operand) + ")";
-    case ExprKind::Parenthesized: return "(" + describe(*as<ParenthesizedExpr>(expression).name) + ")";
+    case ExprKind::Parenthesized: return "(" + describe(*as<ParenthesizedExpr>(expression).inner) + ")";
     case ExprKind::New: return "new " + std::string(as<NewExpr>(expression).className);
     case ExprKind::Binary: {
       std::string text = "(";
