@@ -154,6 +154,9 @@ Value comparison(Operator op, const Value& left, const Value& right, LiteralSide
 
 std::int32_t logicalOperand(const Value& value) {
   if (value.type() == ValueType::Truth) return value.truth().raw;
+  if (value.type() == ValueType::Text) {
+    if (const std::optional<platform::TruthValue> word = platform::truthWord(value.text())) return word->raw;
+  }
   return platform::toInt32(value);
 }
 
@@ -229,6 +232,9 @@ Value applyUnary(Operator op, const Value& operand) {
   if (operand.isNull()) return operand;
   if (op == Operator::Not) {
     if (operand.type() == ValueType::Truth) return truthOf(!operand.truth());
+    if (operand.type() == ValueType::Text) {
+      if (const std::optional<platform::TruthValue> word = platform::truthWord(operand.text())) return truthOf(!*word);
+    }
     const std::int32_t bits = ~logicalOperand(operand);
     return widthOf(operand) == Width::Int16 ? Value(static_cast<std::int16_t>(bits)) : Value(bits);
   }

@@ -257,13 +257,20 @@ std::string toText(const Value& value) {
   raiseTypeMismatch();
 }
 
+std::optional<TruthValue> truthWord(std::string_view text) {
+  text = trimBlanks(text);
+  if (text.size() >= 2 && text.front() == '#' && text.back() == '#') text = text.substr(1, text.size() - 2);
+  if (equalsIgnoringCase(text, "True")) return kTrue;
+  if (equalsIgnoringCase(text, "False")) return kFalse;
+  return std::nullopt;
+}
+
 TruthValue toTruth(const Value& value) {
   switch (value.type()) {
     case ValueType::Empty: return kFalse;
     case ValueType::Truth: return value.truth();
     case ValueType::Text:
-      if (equalsIgnoringCase(trimBlanks(value.text()), "True")) return kTrue;
-      if (equalsIgnoringCase(trimBlanks(value.text()), "False")) return kFalse;
+      if (const std::optional<TruthValue> word = truthWord(value.text())) return *word;
       return toDouble(value) != 0.0 ? kTrue : kFalse;
     case ValueType::Int16:
     case ValueType::Int32:

@@ -47,6 +47,10 @@ TEST(PageExpressions, ComparisonAndLogic) {
       {"And Or Not Xor on truth values", "<%= (True And False) & (True Or False) & (Not True) & (True Xor True) %>",
        "FalseTrueFalseFalse"},
       {"Not binds looser than comparison", "<%= Not 1 = 2 %>", "True"},
+      {"the truth words as text, bare or between #",
+       "<% If \"#TRUE#\" Then Response.Write \"t\"\nIf Not \"#FALSE#\" Then Response.Write \"n\"\n%>"
+       "<%= CBool(\"#true#\") & CBool(\" False \") & (Not \"True\") %>",
+       "tnTrueFalseFalse"},
       {"bitwise on numbers", "<%= (12 And 10) & \" \" & (12 Or 3) & \" \" & (Not 0) %>", "8 15 -1"},
       {"False And Null is False", "<%= False And Null %>", "False"},
       {"Imp with Null: what a known side settles",
