@@ -16,12 +16,13 @@ constexpr std::uint32_t kClassNotDefined = 0x800A01FA;
 }  // namespace
 
 Value PageInterpreter::newInstance(const NewExpr& expression) {
+  // The platform's classes that New reaches (RegExp) are the language's own: a page class of the
+  // same name may be declared but never made.
+  if (platform::ClassRegistry::instance().findByProgId(expression.className)) {
+    return Value(platform::createObject(expression.className));
+  }
   const auto found = program_.classes.find(expression.className);
   if (found == program_.classes.end()) {
-    // A name the page does not define may be one of the platform's classes (New RegExp).
-    if (platform::ClassRegistry::instance().findByProgId(expression.className)) {
-      return Value(platform::createObject(expression.className));
-    }
     throw platform::AutomationError(platform::errsource::kRuntime, kClassNotDefined,
                                     "Class not defined: '" + std::string(expression.className) + "'");
   }

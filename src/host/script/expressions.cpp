@@ -22,6 +22,7 @@ bool isLiteral(const Expr& expression) {
 }
 
 constexpr std::uint32_t kUnsupportedType = 0x800A01CA;
+constexpr std::uint32_t kObjectNotSet = 0x800A005B;
 
 [[noreturn]] void raiseNotCallable(std::string_view name) {
   throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kTypeMismatch,
@@ -93,7 +94,10 @@ Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
 }
 
 Value PageInterpreter::valueOf(Value value) {
-  if (value.type() != ValueType::Object || !value.object()) return value;
+  if (value.type() != ValueType::Object) return value;
+  if (!value.object()) {
+    throw platform::AutomationError(platform::errsource::kRuntime, kObjectNotSet, "Object variable not set");
+  }
   const std::string_view member = value.object()->defaultMember();
   if (member.empty()) return value;
   return platform::invoke(value.object(), member, platform::kGet | platform::kCall);

@@ -73,6 +73,12 @@ TEST(PageClasses, MeDefaultsAndOwnMembers) {
        "error 800a01b6 Object doesn't support this property or method @/default.asp:4"},
       {"a member the class lacks", "<% Class T\nEnd Class\nSet t = New T : t.Nope %>",
        "error 800a01b6 Object doesn't support this property or method"},
+      {"New RegExp is the language's own, even beside a page class of that name",
+       "<% Class RegExp\nPublic Property Get Global() : Global = \"page\" : End Property\nEnd Class\n"
+       "Set r = New RegExp %><%= r.Global & TypeName(r) %>",
+       "FalseIRegExp2"},
+      {"TypeName of an instance is its class's name as written", "<% Class MyList\nEnd Class %><%= TypeName(New mylist) %>",
+       "MyList"},
       {"an undefined class", "<% Set t = New Missing %>", "error 800a01fa Class not defined: 'missing'"},
       {"a class defined twice", "<% Class T\nEnd Class\nClass T\nEnd Class %>", "error 800a0411 Name redefined: 't'"},
       {"a member defined twice", "<% Class T\nPublic x\nSub X : End Sub\nEnd Class %>",

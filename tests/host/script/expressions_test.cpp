@@ -60,6 +60,10 @@ TEST(PageExpressions, ComparisonAndLogic) {
        "<% Set a = Response : Set b = Request %><%= (a Is Response) & (a Is b) & "
        "(Nothing Is Nothing) %>",
        "TrueFalseTrue"},
+      {"Nothing is no value: assigned without Set, or an operand",
+       "<% On Error Resume Next\nx = 1\nx = Nothing : a = Err.Number : Err.Clear\ny = Not Nothing : b = Err.Number : Err.Clear\n"
+       "z = \"\" & Nothing : c = Err.Number\n%><%= a & \" \" & b & \" \" & c & \" \" & x %>",
+       "91 91 91 1"},
       {"Is needs objects", "<%= 1 Is 1 %>", "error 800a01a8 Object required"},
       {"=>, =< and >< spell >=, <= and <>", "<%= (2 => 1) & (2 =< 1) & (2 >< 2) & (1 >< 2) %>", "TrueFalseFalseTrue"},
   });
