@@ -1,4 +1,5 @@
 // Expressions of the page parser: operators by precedence climbing over one table.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -135,13 +136,14 @@ const Expr* PageParser::parseOperand() {
   return parsePostfix(parsePrimary());
 }
 
-// A negated number literal is a literal itself, of the kind its negative value takes.
+// A negated number literal is a literal itself, of its digits' kind ("-32768" is as wide as 32768),
+// wider only where the negative value needs it ("-&H8000").
 const Expr* PageParser::negate(const Expr* operand) {
   if (operand->kind == ExprKind::Number) {
     const auto& number = as<NumberExpr>(*operand);
     auto* negative = make<NumberExpr>();
     negative->value = -number.value;
-    negative->type = number.integral ? integerKind(negative->value) : number.type;
+    negative->type = number.integral ? std::max(number.type, integerKind(negative->value)) : number.type;
     negative->integral = number.integral;
     return negative;
   }

@@ -192,7 +192,9 @@ TEST(PageParser, LeavesOptionalArgumentsOut) {
 TEST(PageParser, GivesNumberLiteralsTheirClassicKinds) {
   const Case cases[] = {
       {"16-bit", "<%= 32767 %>", "1: write 32767%\n"},
-      {"16-bit lowest", "<%= -32768 %>", "1: write -32768%\n"},
+      {"16-bit negated", "<%= -32767 %>", "1: write -32767%\n"},
+      {"a negated literal keeps the kind of its digits", "<%= -32768 %>", "1: write -32768&\n"},
+      {"a negated 32-bit limit stays a double", "<%= -2147483648 %>", "1: write -2147483648#\n"},
       {"32-bit above", "<%= 32768 %>", "1: write 32768&\n"},
       {"32-bit below", "<%= -32769 %>", "1: write -32769&\n"},
       {"double beyond 32 bits", "<%= 2147483648 %>", "1: write 2147483648#\n"},
