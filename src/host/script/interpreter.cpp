@@ -235,7 +235,8 @@ PageInterpreter::Flow PageInterpreter::executeSelect(const SelectStmt& statement
   Value subject;
   // A subject that raised leaves no Case to compare with: the statement after End Select is next.
   if (!trapped([&] { subject = valueOf(evaluate(*statement.subject)); })) return Flow::Normal;
-  const bool subjectLiteral = statement.subject->kind == ExprKind::Number || statement.subject->kind == ExprKind::Text;
+  // The subject is read once and held, so it compares as a variable would, even when written as a literal.
+  constexpr bool subjectLiteral = false;
   for (const CaseClause* clause = statement.cases; clause != nullptr; clause = clause->next) {
     if (clause->values.count == 0) return executeBlock(clause->body);  // Case Else
     for (const Expr* candidate : clause->values) {
@@ -374,16 +375,22 @@ PageInterpreter::Flow PageInterpreter::executeWith(const WithStmt& statement) {
 }
 
 void PageInterpreter::executeReDim(const ReDimStmt& statement) {
+  const auto raiseFixed = [] {
+    throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kArrayFixed,
+                                    "This array is fixed or temporarily locked");
+  };
   for (const Dimensioned* item = statement.items; item != nullptr; item = item->next) {
+    // Without Preserve, a fixed array is refused before its bounds are read; with it, after.
+    if (!statement.preserve) {
+      const Value& current = assignableSlot(*item->name);
+      if (current.type() == platform::ValueType::Array && current.array()->fixedSize) raiseFixed();
+    }
     std::vector<std::int32_t> bounds;
     for (const Expr* bound : item->upperBounds) bounds.push_back(platform::toInt32(evaluate(*bound)));
     Value& slot = assignableSlot(*item->name);
     if (slot.type() == platform::ValueType::Array) {
       platform::ValueArray& array = platform::ownArray(slot);
-      if (array.fixedSize) {
-        throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kArrayFixed,
-                                        "This array is fixed or temporarily locked");
-      }
+      if (array.fixedSize) raiseFixed();
       if (statement.preserve && !array.upperBounds.empty()) {
         array.resize(bounds, true);
         continue;

@@ -40,6 +40,8 @@ TEST(PageStatements, SelectCase) {
        "<% v = \"2\" : Select Case v : Case 2 : x = \"hit\" : End Select %>"
        "<%= x %>",
        "hit"},
+      {"a number subject against a text Case compares as text, never a mismatch",
+       "<% Select Case 3\nCase \"test\"\nx = \"text\"\nCase 2 + 1\nx = \"sum\"\nEnd Select %><%= x %>", "sum"},
       {"a second Case Else", "<% Select Case 1\nCase Else\nCase Else\nEnd Select %>",
        "error 800a03ea Expected 'End Select' @/default.asp:3"},
   });
@@ -178,6 +180,8 @@ TEST(PageStatements, DeclarationsArraysAndConstants) {
       {"arrays are copied on assignment", "<% a = Array(1, 2) : b = a : b(0) = 9 %><%= a(0) & b(0) %>", "19"},
       {"subscript out of range", "<% Dim a(1)\nx = a(2) %>", "error 800a0009 Subscript out of range @/default.asp:2"},
       {"ReDim of a fixed array", "<% Dim a(1)\nReDim a(3) %>", "error 800a000a This array is fixed"},
+      {"ReDim of a fixed array says so before it reads the bounds", "<% Dim a(1)\nReDim a(\"x\") %>",
+       "error 800a000a This array is fixed"},
       {"constants", "<% Const Title = \"Menu\", Max = 3\nResponse.Write Title & Max %>", "Menu3"},
       {"constant used before its line", "<%= Greeting %><% Const Greeting = \"hi\" %>", "hi"},
       {"assignment to a constant", "<% Const C = 1\nC = 2 %>", "error 800a01f5 Illegal assignment: 'c'"},
