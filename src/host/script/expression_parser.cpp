@@ -313,12 +313,13 @@ const Expr* PageParser::parseNumber(const Token& token) {
       fail("Overflow in the number " + std::string(text));
     }
     // Four hexadecimal digits or fewer make a 16-bit value, eight a 32-bit one, with the sign bit as written.
+    // A trailing & reads the digits as 32 bits, and the value then takes the narrowest kind it fits.
     if (!longSuffix && magnitude <= 0xFFFF) {
       number->value = static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude));
       number->type = ValueType::Int16;
     } else {
       number->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
-      number->type = ValueType::Int32;
+      number->type = longSuffix ? integerKind(number->value) : ValueType::Int32;
     }
     number->integral = true;
     return number;

@@ -50,6 +50,10 @@ TEST(PageClasses, MeDefaultsAndOwnMembers) {
        "Set f = New Flag : f.v = 1 : Response.Write CBool(f) & CInt(f) & CDbl(f) & CStr(f) & \" \"\n"
        "f.v = \"x\" : Response.Write f %>",
        "True111 x"},
+      {"IsNumeric looks at the default value",
+       "<% Class Box\nPublic v\nPublic Default Property Get Value() : Value = v : End Property\nEnd Class\n"
+       "Set b = New Box : b.v = 1 : x = IsNumeric(b) : b.v = \"a\" %><%= x & IsNumeric(b) & IsNumeric(Request) %>",
+       "TrueFalseFalse"},
       {"a default function with an argument",
        "<% Class Table\nPublic Default Function Item(i) : Item = i * 10 : End Function\nEnd Class\n"
        "Set t = New Table %><%= t(3) %>",

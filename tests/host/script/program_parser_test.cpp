@@ -202,6 +202,11 @@ TEST(PageParser, GivesNumberLiteralsTheirClassicKinds) {
       {"fraction", "<%= 1.25 %>", "1: write 1.25#\n"},
       {"negative fraction", "<%= -0.5 %>", "1: write -0.5#\n"},
       {"leading zeros", "<%= 007 %>", "1: write 7%\n"},
+      {"hexadecimal of four digits: 16 bits, sign bit as written", "<%= &HFFFF %>", "1: write -1%\n"},
+      {"hexadecimal beyond four digits", "<%= &H10000 %>", "1: write 65536&\n"},
+      {"hexadecimal with & reads 32 bits, of the kind its value needs", "<%= &H10& %>", "1: write 16%\n"},
+      {"hexadecimal with &, above 16 bits", "<%= &HFFFF& %>", "1: write 65535&\n"},
+      {"hexadecimal with &, all bits set", "<%= &HFFFFFFFF& %>", "1: write -1%\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(describePage(c.page), c.expected) << c.label;
 }
