@@ -112,7 +112,11 @@ Value PageInterpreter::evaluateName(const NameExpr& name) {
   if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
     return callProcedure(*procedure->second, {});
   }
-  if (name.builtin >= 0) return callBuiltin(name.builtin, builtins_, {});
+  if (name.builtin >= 0) {
+    Value result = callBuiltin(name.builtin, builtins_, {});
+    if (builtinHasNoValue(name.builtin)) platform::raiseTypeMismatch();
+    return result;
+  }
   if (program_.optionExplicit) raiseUndefined(name.name);
   return Value();
 }
@@ -142,6 +146,7 @@ Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) 
   if (name.builtin >= 0) {
     const std::vector<Value> arguments = evaluateArguments(call.arguments);
     Value result = callBuiltin(name.builtin, builtins_, arguments);
+    if ((memberKinds & platform::kGet) && builtinHasNoValue(name.builtin)) platform::raiseTypeMismatch();
     if (memberKinds == platform::kCall && builtinResultRequired(name.builtin)) {
       throw platform::AutomationError(platform::errsource::kRuntime, kUnsupportedType,
                                       "Variable uses an Automation type not supported: '" +

@@ -91,6 +91,10 @@ TEST(PageErrorHandling, ResumeNextRecordsTheErrorInErr) {
        "Call CLng(\"x\") : c = Err.Number : Err.Clear\nCall CBool(1) : Call Len(\"ab\") : d = Err.Number\n%>"
        "<%= a & \" \" & b & \" \" & c & \" \" & d %>",
        "458 458 13 0"},
+      {"Randomize has no value to take",
+       "<% On Error Resume Next\nx = Randomize(0) : a = Err.Number : Err.Clear\ny = Randomize : b = Err.Number\n%>"
+       "<%= a & \" \" & b & IsEmpty(x) & IsEmpty(y) %>",
+       "13 13TrueTrue"},
       {"the object error of a failing member",
        "<% On Error Resume Next\nSet o = Nothing\no.Load\n%>"
        "<%= Err.Number & \" \" & Err.Description %>",

@@ -138,6 +138,8 @@ int builtinIndex(std::string_view lowerName) {
 
 std::string_view builtinName(int index) { return kBuiltins[static_cast<std::size_t>(index)].name; }
 
+bool builtinHasNoValue(int index) { return builtinName(index) == "Randomize"; }
+
 bool builtinResultRequired(int index) {
   return std::ranges::find(kResultRequired, builtinName(index)) != std::end(kResultRequired);
 }

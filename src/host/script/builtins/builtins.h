@@ -38,6 +38,9 @@ std::string_view builtinName(int index);
 // language raises "Variable uses an Automation type not supported" once the argument has converted.
 bool builtinResultRequired(int index);
 
+// Whether built-in `index` gives no value at all (Randomize): taking one from it is a Type mismatch.
+bool builtinHasNoValue(int index);
+
 // Runs built-in `index`; a wrong argument count raises "Wrong number of arguments".
 platform::Value callBuiltin(int index, const BuiltinContext& context, std::span<const platform::Value> args);
 
