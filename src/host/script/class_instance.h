@@ -37,6 +37,7 @@ class ClassInstance final : public platform::Object, public std::enable_shared_f
   static platform::ObjectRef create(const ClassDefinition& definition, std::shared_ptr<ClassRunnerLink> link);
 
   const platform::DispatchTable& members() const override;
+  std::string_view typeName() const override { return definition_.name; }
   std::string_view defaultMember() const override { return definition_.defaultMember; }
   platform::Value invoke(std::string_view name, unsigned kinds, platform::Args args) override;
 

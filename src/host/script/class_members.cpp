@@ -3,6 +3,7 @@
 
 #include "host/script/interpreter.h"
 #include "platform/automation/value_array.h"
+#include "platform/classes/class_registry.h"
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host {
@@ -15,6 +16,11 @@ constexpr std::uint32_t kClassNotDefined = 0x800A01FA;
 }  // namespace
 
 Value PageInterpreter::newInstance(const NewExpr& expression) {
+  // The platform's classes that New reaches (RegExp) are the language's own: a page class of the
+  // same name may be declared but never made.
+  if (platform::ClassRegistry::instance().findByProgId(expression.className)) {
+    return Value(platform::createObject(expression.className));
+  }
   const auto found = program_.classes.find(expression.className);
   if (found == program_.classes.end()) {
     throw platform::AutomationError(platform::errsource::kRuntime, kClassNotDefined,

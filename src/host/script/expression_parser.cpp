@@ -1,4 +1,5 @@
 // Expressions of the page parser: operators by precedence climbing over one table.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -136,13 +137,14 @@ const Expr* PageParser::parseOperand() {
   return parsePostfix(parsePrimary());
 }
 
-// A negated number literal is a literal itself, of the kind its negative value takes.
+// A negated number literal is a literal itself, of its digits' kind ("-32768" is as wide as 32768),
+// wider only where the negative value needs it ("-&H8000").
 const Expr* PageParser::negate(const Expr* operand) {
   if (operand->kind == ExprKind::Number) {
     const auto& number = as<NumberExpr>(*operand);
     auto* negative = make<NumberExpr>();
     negative->value = -number.value;
-    negative->type = number.integral ? integerKind(negative->value) : number.type;
+    negative->type = number.integral ? std::max(number.type, integerKind(negative->value)) : number.type;
     negative->integral = number.integral;
     return negative;
   }
@@ -158,7 +160,10 @@ const Expr* PageParser::parsePostfix(const Expr* primary) {
     if (peek().isSymbol("(") && result->kind != ExprKind::Number && result->kind != ExprKind::Text &&
         result->kind != ExprKind::Constant) {
       auto* call = make<CallExpr>();
-      call->callee = result;
+      // "(F)(x)" calls F itself: parentheses around a callee's name change nothing.
+      const bool parenthesizedName = result->kind == ExprKind::Parenthesized &&
+                                     as<ParenthesizedExpr>(*result).inner->kind == ExprKind::Name;
+      call->callee = parenthesizedName ? as<ParenthesizedExpr>(*result).inner : result;
       call->arguments = parseArguments(true);
       result = call;
     } else if (peek().isSymbol(".") && !peek().flag) {
@@ -266,9 +271,9 @@ const Expr* PageParser::parseNamed() {
 }
 
 const Expr* PageParser::byValue(const Expr* expression) {
-  if (expression->kind != ExprKind::Name) return expression;
+  if (expression->kind != ExprKind::Name && expression->kind != ExprKind::Call) return expression;
   auto* parenthesized = make<ParenthesizedExpr>();
-  parenthesized->name = &as<NameExpr>(*expression);
+  parenthesized->inner = expression;
   return parenthesized;
 }
 
@@ -309,12 +314,13 @@ const Expr* PageParser::parseNumber(const Token& token) {
       fail("Overflow in the number " + std::string(text));
     }
     // Four hexadecimal digits or fewer make a 16-bit value, eight a 32-bit one, with the sign bit as written.
+    // A trailing & reads the digits as 32 bits, and the value then takes the narrowest kind it fits.
     if (!longSuffix && magnitude <= 0xFFFF) {
       number->value = static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude));
       number->type = ValueType::Int16;
     } else {
       number->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
-      number->type = ValueType::Int32;
+      number->type = longSuffix ? integerKind(number->value) : ValueType::Int32;
     }
     number->integral = true;
     return number;

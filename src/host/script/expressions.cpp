@@ -21,6 +21,9 @@ bool isLiteral(const Expr& expression) {
   return expression.kind == ExprKind::Number || expression.kind == ExprKind::Text;
 }
 
+constexpr std::uint32_t kUnsupportedType = 0x800A01CA;
+constexpr std::uint32_t kObjectNotSet = 0x800A005B;
+
 [[noreturn]] void raiseNotCallable(std::string_view name) {
   throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kTypeMismatch,
                                   "Type mismatch: '" + std::string(name) + "'");
@@ -68,7 +71,7 @@ Value PageInterpreter::evaluate(const Expr& expression) {
       return applyUnary(unary.op, valueOf(evaluate(*unary.operand)));
     }
     case ExprKind::Binary: return evaluateBinary(as<BinaryExpr>(expression));
-    case ExprKind::Parenthesized: return evaluateName(*as<ParenthesizedExpr>(expression).name);
+    case ExprKind::Parenthesized: return evaluate(*as<ParenthesizedExpr>(expression).inner);
     case ExprKind::New: return newInstance(as<NewExpr>(expression));
   }
   return Value();  // unreachable: every expression kind is handled above
@@ -91,7 +94,10 @@ Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
 }
 
 Value PageInterpreter::valueOf(Value value) {
-  if (value.type() != ValueType::Object || !value.object()) return value;
+  if (value.type() != ValueType::Object) return value;
+  if (!value.object()) {
+    throw platform::AutomationError(platform::errsource::kRuntime, kObjectNotSet, "Object variable not set");
+  }
   const std::string_view member = value.object()->defaultMember();
   if (member.empty()) return value;
   return platform::invoke(value.object(), member, platform::kGet | platform::kCall);
@@ -106,7 +112,11 @@ Value PageInterpreter::evaluateName(const NameExpr& name) {
   if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
     return callProcedure(*procedure->second, {});
   }
-  if (name.builtin >= 0) return callBuiltin(name.builtin, builtins_, {});
+  if (name.builtin >= 0) {
+    Value result = callBuiltin(name.builtin, builtins_, {});
+    if (builtinHasNoValue(name.builtin)) platform::raiseTypeMismatch();
+    return result;
+  }
   if (program_.optionExplicit) raiseUndefined(name.name);
   return Value();
 }
@@ -135,7 +145,14 @@ Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) 
   }
   if (name.builtin >= 0) {
     const std::vector<Value> arguments = evaluateArguments(call.arguments);
-    return callBuiltin(name.builtin, builtins_, arguments);
+    Value result = callBuiltin(name.builtin, builtins_, arguments);
+    if ((memberKinds & platform::kGet) && builtinHasNoValue(name.builtin)) platform::raiseTypeMismatch();
+    if (memberKinds == platform::kCall && builtinResultRequired(name.builtin)) {
+      throw platform::AutomationError(platform::errsource::kRuntime, kUnsupportedType,
+                                      "Variable uses an Automation type not supported: '" +
+                                          std::string(builtinName(name.builtin)) + "' called as a statement");
+    }
+    return result;
   }
   raiseNotCallable(name.name);
 }

@@ -15,6 +15,7 @@ namespace tavrin::host {
 namespace {
 
 using platform::Value;
+using platform::ValueType;
 
 // An error on its way out of the statement where it happened, with that statement's position.
 struct RaisedError : std::exception {
@@ -31,6 +32,22 @@ platform::DateValue localNow() {
   localtime_r(&seconds, &local);
   return platform::DateValue{platform::toSerial(
       {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec})};
+}
+
+// The array whose element `argument` names, as in "S x(1)"; null for anything else.
+const NameExpr* elementOwner(const Expr& argument) {
+  if (argument.kind != ExprKind::Call) return nullptr;
+  const auto& call = as<CallExpr>(argument);
+  if (call.callee->kind != ExprKind::Name || call.arguments.count == 0) return nullptr;
+  return &as<NameExpr>(*call.callee);
+}
+
+bool holds(const platform::ValueArray& array, const std::vector<std::int32_t>& subscripts) {
+  if (subscripts.size() != array.upperBounds.size()) return false;
+  for (std::size_t i = 0; i < subscripts.size(); ++i) {
+    if (subscripts[i] < 0 || subscripts[i] > array.upperBounds[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -217,7 +234,8 @@ PageInterpreter::Flow PageInterpreter::executeSelect(const SelectStmt& statement
   Value subject;
   // A subject that raised leaves no Case to compare with: the statement after End Select is next.
   if (!trapped([&] { subject = valueOf(evaluate(*statement.subject)); })) return Flow::Normal;
-  const bool subjectLiteral = statement.subject->kind == ExprKind::Number || statement.subject->kind == ExprKind::Text;
+  // The subject is read once and held, so it compares as a variable would, even when written as a literal.
+  constexpr bool subjectLiteral = false;
   for (const CaseClause* clause = statement.cases; clause != nullptr; clause = clause->next) {
     if (clause->values.count == 0) return executeBlock(clause->body);  // Case Else
     for (const Expr* candidate : clause->values) {
@@ -318,7 +336,9 @@ PageInterpreter::Flow PageInterpreter::executeForEach(const ForEachStmt& stateme
   });
   if (!started) return exitedFor(executeBlock(statement.body));
   for (Value& item : items) {
-    assign(*statement.element, std::move(item), false);
+    // Each element is taken as it is: an object is set, not read through its default member.
+    const bool isObject = item.type() == platform::ValueType::Object;
+    assign(*statement.element, std::move(item), isObject);
     const Flow flow = executeBlock(statement.body);
     if (flow == Flow::ExitFor) break;
     if (flow != Flow::Normal) return flow;
@@ -349,21 +369,27 @@ PageInterpreter::Flow PageInterpreter::executeWith(const WithStmt& statement) {
     std::vector<Value>& objects;
     ~Pop() { objects.pop_back(); }
   } pop{withObjects_};
-  platform::toObject(withObjects_.back());
+  platform::toObjectRef(withObjects_.back());  // Nothing is refused only when a member is reached
   return executeBlock(statement.body);
 }
 
 void PageInterpreter::executeReDim(const ReDimStmt& statement) {
+  const auto raiseFixed = [] {
+    throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kArrayFixed,
+                                    "This array is fixed or temporarily locked");
+  };
   for (const Dimensioned* item = statement.items; item != nullptr; item = item->next) {
+    // Without Preserve, a fixed array is refused before its bounds are read; with it, after.
+    if (!statement.preserve) {
+      const Value& current = assignableSlot(*item->name);
+      if (current.type() == platform::ValueType::Array && current.array()->fixedSize) raiseFixed();
+    }
     std::vector<std::int32_t> bounds;
     for (const Expr* bound : item->upperBounds) bounds.push_back(platform::toInt32(evaluate(*bound)));
     Value& slot = assignableSlot(*item->name);
     if (slot.type() == platform::ValueType::Array) {
       platform::ValueArray& array = platform::ownArray(slot);
-      if (array.fixedSize) {
-        throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kArrayFixed,
-                                        "This array is fixed or temporarily locked");
-      }
+      if (array.fixedSize) raiseFixed();
       if (statement.preserve && !array.upperBounds.empty()) {
         array.resize(bounds, true);
         continue;
@@ -402,6 +428,14 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
   Frame frame;
   frame.procedure = &procedure;
   frame.self = self;
+  // An array element passed by reference goes in as a copy and is written back on return: the
+  // procedure may ReDim or Erase that array meanwhile, so nothing may point into it.
+  struct ElementBack {
+    std::string_view array;
+    std::vector<std::int32_t> subscripts;
+    std::string_view parameter;
+  };
+  std::vector<ElementBack> elementsBack;
   for (std::uint32_t i = 0; i < procedure.parameterCount; ++i) {
     const Parameter& parameter = procedure.parameters[i];
     const Expr* argument = arguments.items[i];
@@ -413,12 +447,33 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
     }
     if (caller != nullptr && !caller->constant) {
       variable.reference = &caller->slot();
+    } else if (const NameExpr* owner = parameter.byReference ? elementOwner(*argument) : nullptr;
+               owner != nullptr && !isOwnResult(owner->name) && (caller = findVariable(owner->name)) != nullptr &&
+               caller->slot().type() == ValueType::Array) {
+      ElementBack back{owner->name, {}, parameter.name};
+      for (const Value& index : evaluateArguments(as<CallExpr>(*argument).arguments)) {
+        if (index.isMissing()) platform::raiseSubscriptOutOfRange();
+        back.subscripts.push_back(platform::toInt32(index));
+      }
+      if (caller->slot().type() != ValueType::Array) platform::raiseTypeMismatch();  // an index changed it
+      const platform::ValueArray& array = *caller->slot().array();
+      variable.value = array.elements[array.offsetOf(back.subscripts)];
+      elementsBack.push_back(std::move(back));
     } else {
       variable.value = evaluate(*argument);
     }
     frame.variables[parameter.name] = std::move(variable);
   }
-  return runProcedure(frame);
+  Value result = runProcedure(frame);
+  for (ElementBack& back : elementsBack) {
+    Variable* owner = findVariable(back.array);
+    if (owner == nullptr || owner->slot().type() != ValueType::Array || !holds(*owner->slot().array(), back.subscripts)) {
+      continue;  // the array went or shrank: the element is gone
+    }
+    platform::ValueArray& array = platform::ownArray(owner->slot());
+    array.elements[array.offsetOf(back.subscripts)] = std::move(frame.variables.at(back.parameter).slot());
+  }
+  return result;
 }
 
 // A call from outside the page's code (a member of an instance): the arguments are values already.

@@ -132,7 +132,17 @@ int compare(const Value& left, const Value& right, LiteralSides literals) {
     return sign;  // a number is less than a text
   }
   if (!isNumeric(left.type()) || !isNumeric(right.type())) platform::raiseTypeMismatch();
-  return compareNumbers(platform::toDouble(left), platform::toDouble(right));
+  const double a = platform::toDouble(left);
+  const double b = platform::toDouble(right);
+  // A Single meets a Double at the Single's precision (CSng(0.1) = 0.1); a Double beyond the Single's
+  // range cannot be rounded to one, and differs from every Single anyway.
+  const bool singleAndDouble = (left.type() == ValueType::Single && right.type() == ValueType::Double) ||
+                               (left.type() == ValueType::Double && right.type() == ValueType::Single);
+  constexpr double kSingleMax = std::numeric_limits<float>::max();
+  if (singleAndDouble && std::fabs(a) <= kSingleMax && std::fabs(b) <= kSingleMax) {
+    return compareNumbers(static_cast<float>(a), static_cast<float>(b));
+  }
+  return compareNumbers(a, b);
 }
 
 Value truthOf(bool condition) { return Value(condition ? platform::kTrue : platform::kFalse); }
@@ -154,6 +164,9 @@ Value comparison(Operator op, const Value& left, const Value& right, LiteralSide
 
 std::int32_t logicalOperand(const Value& value) {
   if (value.type() == ValueType::Truth) return value.truth().raw;
+  if (value.type() == ValueType::Text) {
+    if (const std::optional<platform::TruthValue> word = platform::truthWord(value.text())) return word->raw;
+  }
   return platform::toInt32(value);
 }
 
@@ -229,6 +242,9 @@ Value applyUnary(Operator op, const Value& operand) {
   if (operand.isNull()) return operand;
   if (op == Operator::Not) {
     if (operand.type() == ValueType::Truth) return truthOf(!operand.truth());
+    if (operand.type() == ValueType::Text) {
+      if (const std::optional<platform::TruthValue> word = platform::truthWord(operand.text())) return truthOf(!*word);
+    }
     const std::int32_t bits = ~logicalOperand(operand);
     return widthOf(operand) == Width::Int16 ? Value(static_cast<std::int16_t>(bits)) : Value(bits);
   }

@@ -297,7 +297,9 @@ const Stmt* PageParser::parseAssignmentOrCall(bool byReference) {
 
 const Stmt* PageParser::parseCall() {
   auto* call = makeStatement<CallStmt>(position());
-  call->call = parsePostfix(peek().isSymbol(".") ? parsePrimary() : expectVariableName());
+  // "Call (New C).M()" and "Call (F)(x)" start with an expression in parentheses.
+  const bool primary = peek().isSymbol(".") || peek().isSymbol("(");
+  call->call = parsePostfix(primary ? parsePrimary() : expectVariableName());
   if (call->call->kind != ExprKind::Call && call->call->kind != ExprKind::Name &&
       call->call->kind != ExprKind::Member) {
     fail("Expected procedure name");

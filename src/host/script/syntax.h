@@ -83,10 +83,10 @@ struct CallExpr : Expr {
   ArgumentList arguments;
 };
 
-// A variable's name in parentheses, "(x)": its value, so a ByRef parameter gets a copy.
+// A variable or an element in parentheses, "(x)", "(x(0))": its value, so a ByRef parameter gets a copy.
 struct ParenthesizedExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Parenthesized;
-  const NameExpr* name;
+  const Expr* inner;  // a NameExpr or a CallExpr
 };
 
 // "New ClassName": a fresh instance of a class the page defines; `className` in lower case.

@@ -89,6 +89,20 @@ std::int64_t currencyToInteger(CurrencyValue amount) {
   return whole;
 }
 
+// Where a plain value is needed, an object stands for its default property; a default that yields an
+// object again is followed a few steps, never forever. Nothing and objects without one: Type mismatch.
+Value defaultValueOf(const Value& value) {
+  constexpr int kMaxSteps = 8;
+  Value current = value;
+  for (int step = 0; step < kMaxSteps && current.type() == ValueType::Object; ++step) {
+    const ObjectRef object = current.object();
+    if (!object || object->defaultMember().empty()) break;
+    current = object->invoke(object->defaultMember(), kGet | kCall, {});
+  }
+  if (current.type() == ValueType::Object) raiseTypeMismatch();
+  return current;
+}
+
 template <class Int>
 Int toInteger(const Value& value) {
   switch (value.type()) {
@@ -105,8 +119,8 @@ Int toInteger(const Value& value) {
       if (auto decimal = parseDecimal(value.text())) return decimalToInteger<Int>(*decimal);
       raiseTypeMismatch();
     case ValueType::Null: raiseInvalidUseOfNull();
+    case ValueType::Object: return toInteger<Int>(defaultValueOf(value));
     case ValueType::Missing:
-    case ValueType::Object:
     case ValueType::Array: break;
   }
   raiseTypeMismatch();
@@ -144,6 +158,7 @@ std::string currencyText(CurrencyValue amount) {
 }  // namespace
 
 std::uint8_t toByte(const Value& value) {
+  if (value.type() == ValueType::Object) return toByte(defaultValueOf(value));
   if (value.type() == ValueType::Truth) return value.truth() ? 255 : 0;  // True's bits, not its value -1
   const std::int16_t number = toInt16(value);
   if (number < 0 || number > 255) raiseOverflow();
@@ -157,6 +172,7 @@ float toSingle(const Value& value) {
 }
 
 CurrencyValue toCurrency(const Value& value) {
+  if (value.type() == ValueType::Object) return toCurrency(defaultValueOf(value));
   if (value.type() == ValueType::Currency) return value.currency();
   if (value.type() == ValueType::Text) {
     // Text converts exactly, without passing through a double.
@@ -209,8 +225,8 @@ double toDouble(const Value& value) {
       }
       raiseTypeMismatch();
     case ValueType::Null: raiseInvalidUseOfNull();
+    case ValueType::Object: return toDouble(defaultValueOf(value));
     case ValueType::Missing:
-    case ValueType::Object:
     case ValueType::Array: break;
   }
   raiseTypeMismatch();
@@ -234,11 +250,19 @@ std::string toText(const Value& value) {
     case ValueType::Currency: return currencyText(value.currency());
     case ValueType::Text: return value.text();
     case ValueType::Null: raiseInvalidUseOfNull();
+    case ValueType::Object: return toText(defaultValueOf(value));
     case ValueType::Missing:
-    case ValueType::Object:
     case ValueType::Array: break;
   }
   raiseTypeMismatch();
+}
+
+std::optional<TruthValue> truthWord(std::string_view text) {
+  text = trimBlanks(text);
+  if (text.size() >= 2 && text.front() == '#' && text.back() == '#') text = text.substr(1, text.size() - 2);
+  if (equalsIgnoringCase(text, "True")) return kTrue;
+  if (equalsIgnoringCase(text, "False")) return kFalse;
+  return std::nullopt;
 }
 
 TruthValue toTruth(const Value& value) {
@@ -246,8 +270,7 @@ TruthValue toTruth(const Value& value) {
     case ValueType::Empty: return kFalse;
     case ValueType::Truth: return value.truth();
     case ValueType::Text:
-      if (equalsIgnoringCase(trimBlanks(value.text()), "True")) return kTrue;
-      if (equalsIgnoringCase(trimBlanks(value.text()), "False")) return kFalse;
+      if (const std::optional<TruthValue> word = truthWord(value.text())) return *word;
       return toDouble(value) != 0.0 ? kTrue : kFalse;
     case ValueType::Int16:
     case ValueType::Int32:
@@ -257,8 +280,8 @@ TruthValue toTruth(const Value& value) {
     case ValueType::Single:
     case ValueType::Currency: return toDouble(value) != 0.0 ? kTrue : kFalse;
     case ValueType::Null: raiseInvalidUseOfNull();
+    case ValueType::Object: return toTruth(defaultValueOf(value));
     case ValueType::Missing:
-    case ValueType::Object:
     case ValueType::Array: break;
   }
   raiseTypeMismatch();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -121,6 +122,8 @@ std::string toText(const Value& value);
 // The same; a text value hands over its string instead of copying it.
 std::string toText(Value&& value);
 TruthValue toTruth(const Value& value);
+// A text that names a truth value: "True" or "False", bare or between # ("#TRUE#"), in any case, blanks around.
+std::optional<TruthValue> truthWord(std::string_view text);
 // An object reference; Nothing is allowed. Anything else: Object required.
 ObjectRef toObjectRef(const Value& value);
 // As toObjectRef, but Nothing is refused too.

@@ -69,6 +69,7 @@ class Match final : public Object {
       : value_(std::move(value)), firstIndex_(firstIndex), groups_(std::make_shared<SubMatches>(std::move(groups))) {}
   const DispatchTable& members() const override;
   std::string_view typeName() const override { return "IMatch2"; }
+  std::string_view defaultMember() const override { return "Value"; }
 
  private:
   std::string value_;

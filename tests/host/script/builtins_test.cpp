@@ -66,6 +66,9 @@ TEST(PageBuiltins, NarrowNumberKinds) {
        "0.0001 -0.5 2147483647.99 1.2346 -1"},
       {"CCur of text that is no number", "<%= CCur(\"x\") %>", "error 800a000d Type mismatch"},
       {"CSng shows seven digits", "<%= CSng(1 / 3) & \" \" & CSng(\"2.5\") & \" \" & CSng(1E+20) %>", "0.3333333 2.5 1E+20"},
+      {"a Single equals the Double it was made from",
+       "<% x = 0.1 %><%= (CSng(x) = x) & (CSng(0.001 * 0.001) = 0.000001) & (CSng(0.1) < 0.1) & (CSng(0.5) = 0.6) %>",
+       "TrueTrueFalseFalse"},
       {"CSng out of range", "<%= CSng(1E+300) %>", "error 800a0006 Overflow"},
       {"the narrow kinds are numbers",
        "<%= IsNumeric(CByte(1)) & IsNumeric(CSng(1)) & IsNumeric(CCur(1)) & (CByte(2) + 1) & (CCur(1.5) * 2) & "
@@ -152,6 +155,9 @@ TEST(PageBuiltins, RegExp) {
       {make + "re.Pattern = \"^(\\w+\\s?)*$\" %><%= re.Test(String(40, \"a\") & \"!\") %>",
        "error 800a001c Out of stack space: the regular expression needs more work than a page may spend"},
       {make + "%><%= re.Execute(\"a\")(1).Value %>", "error 800a0005 Invalid procedure call or argument"},
+      {"<% Set re = New RegExp : re.Pattern = \"b+\" : Set m = re.Execute(\"abbc\")(0) %><%= m & \"|\" & (m = \"bb\") %>"
+       "<% Response.Write m %>",
+       "bb|Truebb"},
   };
   for (const auto& [page, expected] : pages) {
     const PageOutcome outcome = servePageText(page);

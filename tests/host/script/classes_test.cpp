@@ -45,6 +45,15 @@ TEST(PageClasses, MeDefaultsAndOwnMembers) {
        "<% Class Price\nPublic Default Property Get Amount() : Amount = 42 : End Property\nEnd Class\n"
        "Set p = New Price : x = p %><%= p & \" \" & x & \" \" & (p + 1) %>",
        "42 42 43"},
+      {"a default property converts wherever a built-in or a host member takes a plain value",
+       "<% Class Flag\nPublic v\nPublic Default Property Get Value() : Value = v : End Property\nEnd Class\n"
+       "Set f = New Flag : f.v = 1 : Response.Write CBool(f) & CInt(f) & CDbl(f) & CStr(f) & \" \"\n"
+       "f.v = \"x\" : Response.Write f %>",
+       "True111 x"},
+      {"IsNumeric looks at the default value",
+       "<% Class Box\nPublic v\nPublic Default Property Get Value() : Value = v : End Property\nEnd Class\n"
+       "Set b = New Box : b.v = 1 : x = IsNumeric(b) : b.v = \"a\" %><%= x & IsNumeric(b) & IsNumeric(Request) %>",
+       "TrueFalseFalse"},
       {"a default function with an argument",
        "<% Class Table\nPublic Default Function Item(i) : Item = i * 10 : End Function\nEnd Class\n"
        "Set t = New Table %><%= t(3) %>",
@@ -68,6 +77,12 @@ TEST(PageClasses, MeDefaultsAndOwnMembers) {
        "error 800a01b6 Object doesn't support this property or method @/default.asp:4"},
       {"a member the class lacks", "<% Class T\nEnd Class\nSet t = New T : t.Nope %>",
        "error 800a01b6 Object doesn't support this property or method"},
+      {"New RegExp is the language's own, even beside a page class of that name",
+       "<% Class RegExp\nPublic Property Get Global() : Global = \"page\" : End Property\nEnd Class\n"
+       "Set r = New RegExp %><%= r.Global & TypeName(r) %>",
+       "FalseIRegExp2"},
+      {"TypeName of an instance is its class's name as written", "<% Class MyList\nEnd Class %><%= TypeName(New mylist) %>",
+       "MyList"},
       {"an undefined class", "<% Set t = New Missing %>", "error 800a01fa Class not defined: 'missing'"},
       {"a class defined twice", "<% Class T\nEnd Class\nClass T\nEnd Class %>", "error 800a0411 Name redefined: 't'"},
       {"a member defined twice", "<% Class T\nPublic x\nSub X : End Sub\nEnd Class %>",

@@ -86,6 +86,15 @@ TEST(PageErrorHandling, ResumeNextRecordsTheErrorInErr) {
        "Err.Raise -3000000000 : f = Err.Number\nErr.Raise : g = Err.Number\n%>"
        "<%= a & \" \" & b & \" \" & c & \" \" & d & \" \" & e & \" \" & f & \" \" & g %>",
        "5 5 -1 16 32768 6 450"},
+      {"a conversion called as a statement converts, then raises; one that fails raises its own error",
+       "<% On Error Resume Next\nCall CInt(1) : a = Err.Number : Err.Clear\nCByte \"2\" : b = Err.Number : Err.Clear\n"
+       "Call CLng(\"x\") : c = Err.Number : Err.Clear\nCall CBool(1) : Call Len(\"ab\") : d = Err.Number\n%>"
+       "<%= a & \" \" & b & \" \" & c & \" \" & d %>",
+       "458 458 13 0"},
+      {"Randomize has no value to take",
+       "<% On Error Resume Next\nx = Randomize(0) : a = Err.Number : Err.Clear\ny = Randomize : b = Err.Number\n%>"
+       "<%= a & \" \" & b & IsEmpty(x) & IsEmpty(y) %>",
+       "13 13TrueTrue"},
       {"the object error of a failing member",
        "<% On Error Resume Next\nSet o = Nothing\no.Load\n%>"
        "<%= Err.Number & \" \" & Err.Description %>",

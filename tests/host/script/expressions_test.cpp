@@ -47,6 +47,10 @@ TEST(PageExpressions, ComparisonAndLogic) {
       {"And Or Not Xor on truth values", "<%= (True And False) & (True Or False) & (Not True) & (True Xor True) %>",
        "FalseTrueFalseFalse"},
       {"Not binds looser than comparison", "<%= Not 1 = 2 %>", "True"},
+      {"the truth words as text, bare or between #",
+       "<% If \"#TRUE#\" Then Response.Write \"t\"\nIf Not \"#FALSE#\" Then Response.Write \"n\"\n%>"
+       "<%= CBool(\"#true#\") & CBool(\" False \") & (Not \"True\") %>",
+       "tnTrueFalseFalse"},
       {"bitwise on numbers", "<%= (12 And 10) & \" \" & (12 Or 3) & \" \" & (Not 0) %>", "8 15 -1"},
       {"False And Null is False", "<%= False And Null %>", "False"},
       {"Imp with Null: what a known side settles",
@@ -56,6 +60,10 @@ TEST(PageExpressions, ComparisonAndLogic) {
        "<% Set a = Response : Set b = Request %><%= (a Is Response) & (a Is b) & "
        "(Nothing Is Nothing) %>",
        "TrueFalseTrue"},
+      {"Nothing is no value: assigned without Set, or an operand",
+       "<% On Error Resume Next\nx = 1\nx = Nothing : a = Err.Number : Err.Clear\ny = Not Nothing : b = Err.Number : Err.Clear\n"
+       "z = \"\" & Nothing : c = Err.Number\n%><%= a & \" \" & b & \" \" & c & \" \" & x %>",
+       "91 91 91 1"},
       {"Is needs objects", "<%= 1 Is 1 %>", "error 800a01a8 Object required"},
       {"=>, =< and >< spell >=, <= and <>", "<%= (2 => 1) & (2 =< 1) & (2 >< 2) & (1 >< 2) %>", "TrueFalseFalseTrue"},
   });
@@ -88,6 +96,15 @@ TEST(PageExpressions, TextBuiltins) {
        "aaa|  |658364H"},
       {"constants", "<%= Len(vbCrLf & vbCr & vbLf & vbTab & vbNewLine) %>", "7"},
       {"Null in, Null out", "<%= IsNull(Left(Null, 1)) & IsNull(Len(Null)) & IsNull(LCase(Null)) %>", "TrueTrueTrue"},
+      {"Null where Replace, Split, InStrRev and Mid take a text or a number",
+       "<% On Error Resume Next\nx = Replace(Null, \"x\", \"y\") : a = Err.Number : Err.Clear\n"
+       "x = Replace(\"xx\", \"x\", Null) : b = Err.Number : Err.Clear\nx = Split(Null) : c = Err.Number : Err.Clear\n"
+       "x = Split(\"a\", \"-\", -1, Null) : d = Err.Number : Err.Clear\nx = InStrRev(\"ab\", Null) : e = Err.Number : Err.Clear\n"
+       "x = Mid(\"test\", \"a\", Null) : f = Err.Number : Err.Clear\nx = Mid(\"test\", 0, Null) : g = Err.Number\n%>"
+       "<%= a & b & c & d & e & f & g %>",
+       "94949494949494"},
+      {"InStrRev of the empty text from a start gives the start",
+       "<%= InStrRev(\"abcd\", \"\", 3, 1) & InStrRev(\"\", \"\", 3, 0) %>", "30"},
       {"negative length", "<%= Left(\"a\", -1) %>",
        "error 800a0005 Invalid procedure call or argument: 'Left' @/default.asp:1"},
       {"Asc of the empty text", "<%= Asc(\"\") %>", "error 800a0005 Invalid procedure call or argument: 'Asc'"},
@@ -117,6 +134,11 @@ TEST(PageExpressions, ArrayBuiltins) {
       {"Split and Join", "<% a = Split(\"en,fr,de\", \",\") %><%= UBound(a) & LBound(a) & a(1) & Join(a, \"/\") %>",
        "20fren/fr/de"},
       {"Split with a limit", "<%= Join(Split(\"a b c\", \" \", 2), \"|\") %>", "a|b c"},
+      {"Join takes a one-dimensional array of plain values",
+       "<% Class C\nEnd Class\nOn Error Resume Next\nx = Join(Null) : a = Err.Number : Err.Clear\n"
+       "x = Join(New C) : b = Err.Number : Err.Clear\nx = Join(Array(1, Null)) : c = Err.Number : Err.Clear\n"
+       "x = Split(\"a-b\", \"-\", -1, 2) : d = Err.Number\n%><%= a & \" \" & b & \" \" & c & \" \" & d %>",
+       "94 438 13 5"},
       {"Split of the empty text", "<%= UBound(Split(\"\", \",\")) %>", "-1"},
       {"Array and IsArray", "<% a = Array() %><%= UBound(a) & IsArray(a) & IsArray(1) %>", "-1TrueFalse"},
       {"Filter",

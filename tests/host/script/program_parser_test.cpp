@@ -82,7 +82,7 @@ std::string describe(const Expr& expression) {
       return describe(*call.callee) + (call.arguments.count == 0 ? "" : describeArguments(call.arguments));
     }
     case ExprKind::Unary: return "(op " + describe(*as<UnaryExpr>(expression).operand) + ")";
-    case ExprKind::Parenthesized: return "(" + describe(*as<ParenthesizedExpr>(expression).name) + ")";
+    case ExprKind::Parenthesized: return "(" + describe(*as<ParenthesizedExpr>(expression).inner) + ")";
     case ExprKind::New: return "new " + std::string(as<NewExpr>(expression).className);
     case ExprKind::Binary: {
       std::string text = "(";
@@ -192,7 +192,9 @@ TEST(PageParser, LeavesOptionalArgumentsOut) {
 TEST(PageParser, GivesNumberLiteralsTheirClassicKinds) {
   const Case cases[] = {
       {"16-bit", "<%= 32767 %>", "1: write 32767%\n"},
-      {"16-bit lowest", "<%= -32768 %>", "1: write -32768%\n"},
+      {"16-bit negated", "<%= -32767 %>", "1: write -32767%\n"},
+      {"a negated literal keeps the kind of its digits", "<%= -32768 %>", "1: write -32768&\n"},
+      {"a negated 32-bit limit stays a double", "<%= -2147483648 %>", "1: write -2147483648#\n"},
       {"32-bit above", "<%= 32768 %>", "1: write 32768&\n"},
       {"32-bit below", "<%= -32769 %>", "1: write -32769&\n"},
       {"double beyond 32 bits", "<%= 2147483648 %>", "1: write 2147483648#\n"},
@@ -200,6 +202,11 @@ TEST(PageParser, GivesNumberLiteralsTheirClassicKinds) {
       {"fraction", "<%= 1.25 %>", "1: write 1.25#\n"},
       {"negative fraction", "<%= -0.5 %>", "1: write -0.5#\n"},
       {"leading zeros", "<%= 007 %>", "1: write 7%\n"},
+      {"hexadecimal of four digits: 16 bits, sign bit as written", "<%= &HFFFF %>", "1: write -1%\n"},
+      {"hexadecimal beyond four digits", "<%= &H10000 %>", "1: write 65536&\n"},
+      {"hexadecimal with & reads 32 bits, of the kind its value needs", "<%= &H10& %>", "1: write 16%\n"},
+      {"hexadecimal with &, above 16 bits", "<%= &HFFFF& %>", "1: write 65535&\n"},
+      {"hexadecimal with &, all bits set", "<%= &HFFFFFFFF& %>", "1: write -1%\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(describePage(c.page), c.expected) << c.label;
 }

@@ -50,7 +50,8 @@ TEST(SessionObject, KeepsTheLanguagesValuesAndRefusesObjects) {
       {"an object", "<% Set Session(\"d\") = CreateObject(\"Scripting.Dictionary\") %>",
        "error 800a000d Session cannot keep an object ('d'): it keeps text, numbers, dates, Booleans, Null, Empty "
        "and arrays of them"},
-      {"an object without Set", "<% Session(\"d\") = Nothing %>", "error 800a000d Session cannot keep an object ('d')"},
+      {"Nothing without Set is no value to keep", "<% Session(\"d\") = Nothing %>",
+       "error 800a005b Object variable not set"},
       {"an object in an array", "<% Session(\"a\") = Array(1, CreateObject(\"Scripting.Dictionary\")) %>",
        "error 800a000d Session cannot keep an array that holds an object ('a')"},
       {"the refusal leaves the old value",

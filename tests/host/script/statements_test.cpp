@@ -40,6 +40,8 @@ TEST(PageStatements, SelectCase) {
        "<% v = \"2\" : Select Case v : Case 2 : x = \"hit\" : End Select %>"
        "<%= x %>",
        "hit"},
+      {"a number subject against a text Case compares as text, never a mismatch",
+       "<% Select Case 3\nCase \"test\"\nx = \"text\"\nCase 2 + 1\nx = \"sum\"\nEnd Select %><%= x %>", "sum"},
       {"a second Case Else", "<% Select Case 1\nCase Else\nCase Else\nEnd Select %>",
        "error 800a03ea Expected 'End Select' @/default.asp:3"},
   });
@@ -124,6 +126,20 @@ TEST(PageStatements, SubsAndFunctions) {
        "<% Sub Bump(x) : x = x + 1 : End Sub\nn = 1 : Call Bump(n) : Call Bump((n)) %><%= n %>", "2"},
       {"a function argument in parentheses",
        "<% Function F(x) : x = 9 : F = 0 : End Function\nn = 1 : r = F((n)) : r = F(n) + 0 %><%= n %>", "9"},
+      {"an array element passes by reference, in parentheses by value",
+       "<% Sub Two(a) : a = 2 : End Sub\nFunction SetFirst(arr) : arr(0) = 2 : End Function\n"
+       "x = Array(1) : Two x(0) : y = Array(Array(3), Array(3)) : SetFirst y(0) : SetFirst (y(1))\n%>"
+       "<%= x(0) & y(0)(0) & y(1)(0) %>",
+       "223"},
+      {"an element passed by reference whose array the procedure shrinks",
+       "<% Sub S(a) : ReDim x(0) : a = 5 : End Sub\nx = Array(1, 2, 3) : S x(2) %><%= UBound(x) & IsEmpty(x(0)) %>",
+       "0True"},
+      {"Call of a name in parentheses, and of a member of a parenthesized object",
+       "<% Function SetFirst(arr) : arr(0) = 2 : SetFirst = 1 : End Function\n"
+       "Class C\nPublic Sub M : Response.Write \"m\" : End Sub\nEnd Class\n"
+       "x = Array(1) : Call (((SetFirst))) ((x)) : a = x(0) : Call ((SetFirst)) (x) : y = (SetFirst)(x)\n"
+       "Call (New C).M() : Call (New C).M\n%><%= a & x(0) & y %>",
+       "mm121"},
       {"locals stay local", "<% x = \"outer\"\nSub S\nDim x\nx = \"inner\"\nEnd Sub\nS %><%= x %>", "outer"},
       {"globals are visible", "<% x = \"g\"\nSub S : Response.Write x : x = \"changed\" : End Sub\nS %><%= x %>",
        "gchanged"},
@@ -164,6 +180,8 @@ TEST(PageStatements, DeclarationsArraysAndConstants) {
       {"arrays are copied on assignment", "<% a = Array(1, 2) : b = a : b(0) = 9 %><%= a(0) & b(0) %>", "19"},
       {"subscript out of range", "<% Dim a(1)\nx = a(2) %>", "error 800a0009 Subscript out of range @/default.asp:2"},
       {"ReDim of a fixed array", "<% Dim a(1)\nReDim a(3) %>", "error 800a000a This array is fixed"},
+      {"ReDim of a fixed array says so before it reads the bounds", "<% Dim a(1)\nReDim a(\"x\") %>",
+       "error 800a000a This array is fixed"},
       {"constants", "<% Const Title = \"Menu\", Max = 3\nResponse.Write Title & Max %>", "Menu3"},
       {"constant used before its line", "<%= Greeting %><% Const Greeting = \"hi\" %>", "hi"},
       {"assignment to a constant", "<% Const C = 1\nC = 2 %>", "error 800a01f5 Illegal assignment: 'c'"},
@@ -192,6 +210,8 @@ TEST(PageStatements, OptionExplicitAndWith) {
        "v1"},
       {"a leading dot outside With", "<% .Write 1 %>", "error 800a03ea Invalid or unqualified reference"},
       {"With of something that is no object", "<% With 1\nEnd With %>", "error 800a01a8 Object required"},
+      {"With Nothing is fine until a member is reached", "<% With Nothing\nEnd With %>a", "a"},
+      {"a member of With Nothing", "<% With Nothing\n.Write 1\nEnd With %>", "error 800a01a8 Object required @/default.asp:2"},
   });
 }
 

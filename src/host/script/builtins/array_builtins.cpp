@@ -26,13 +26,15 @@ std::size_t dimensionArgument(const platform::ValueArray& array, Args args) {
 
 }  // namespace
 
+// A Null argument is an error (toText and toInt32 raise it).
 Value split(const BuiltinContext& context, Args args) {
-  if (args[0].isNull()) return args[0];
   const std::string text = platform::toText(args[0]);
   const std::string delimiter = given(args, 1) ? platform::toText(args[1]) : " ";
   const std::int32_t limit = given(args, 2) ? platform::toInt32(args[2]) : -1;
   if (limit < -1) raiseInvalidCall("Split");
-  const bool ignoreCase = given(args, 3) && platform::toInt32(args[3]) == 1;
+  const std::int32_t compare = given(args, 3) ? platform::toInt32(args[3]) : 0;
+  if (compare != 0 && compare != 1) raiseInvalidCall("Split");
+  const bool ignoreCase = compare == 1;
   std::vector<Value> parts;
   if (text.empty() || limit == 0) return Value(platform::ValueArray::fromItems({}));
   if (delimiter.empty()) return Value(platform::ValueArray::fromItems({Value(text)}));
@@ -51,6 +53,8 @@ Value split(const BuiltinContext& context, Args args) {
 }
 
 Value join(const BuiltinContext& context, Args args) {
+  if (args[0].isNull()) platform::raiseInvalidUseOfNull();
+  if (args[0].type() == platform::ValueType::Object) platform::raiseNotSupported();
   const platform::ValueArray& array = arrayArgument(args[0]);
   if (array.upperBounds.size() != 1) platform::raiseTypeMismatch();
   const std::string delimiter = given(args, 1) ? platform::toText(args[1]) : " ";
@@ -58,7 +62,8 @@ Value join(const BuiltinContext& context, Args args) {
   for (std::size_t i = 0; i < array.elements.size(); ++i) {
     context.deadline->poll();
     if (i > 0) text += delimiter;
-    if (!array.elements[i].isNull()) text += platform::toText(array.elements[i]);
+    if (array.elements[i].isNull()) platform::raiseTypeMismatch();
+    text += platform::toText(array.elements[i]);
   }
   return Value(std::move(text));
 }

@@ -1,5 +1,6 @@
 #include "host/script/builtins/builtins.h"
 
+#include <algorithm>
 #include <string>
 
 #include "host/script/builtins/builtin_functions.h"
@@ -124,6 +125,8 @@ constexpr Builtin kBuiltins[] = {
     {"InStrB", 0, kAny, nullptr},
 };
 
+constexpr std::string_view kResultRequired[] = {"CByte", "CCur", "CDate", "CDbl", "CInt", "CLng", "CSng"};
+
 }  // namespace
 
 int builtinIndex(std::string_view lowerName) {
@@ -134,6 +137,12 @@ int builtinIndex(std::string_view lowerName) {
 }
 
 std::string_view builtinName(int index) { return kBuiltins[static_cast<std::size_t>(index)].name; }
+
+bool builtinHasNoValue(int index) { return builtinName(index) == "Randomize"; }
+
+bool builtinResultRequired(int index) {
+  return std::ranges::find(kResultRequired, builtinName(index)) != std::end(kResultRequired);
+}
 
 platform::Value callBuiltin(int index, const BuiltinContext& context, std::span<const platform::Value> args) {
   const Builtin& builtin = kBuiltins[static_cast<std::size_t>(index)];

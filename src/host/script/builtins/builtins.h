@@ -42,6 +42,13 @@ int builtinIndex(std::string_view lowerName);
 // The documented name of built-in `index`.
 std::string_view builtinName(int index);
 
+// Whether built-in `index` is a conversion whose value is its whole point: called as a statement, the
+// language raises "Variable uses an Automation type not supported" once the argument has converted.
+bool builtinResultRequired(int index);
+
+// Whether built-in `index` gives no value at all (Randomize): taking one from it is a Type mismatch.
+bool builtinHasNoValue(int index);
+
 // Runs built-in `index`; a wrong argument count raises "Wrong number of arguments".
 platform::Value callBuiltin(int index, const BuiltinContext& context, std::span<const platform::Value> args);
 

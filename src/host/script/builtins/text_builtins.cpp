@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/script/builtins/builtin_functions.h"
+#include "platform/automation/error.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8.h"
 
@@ -97,6 +98,7 @@ Value right(const BuiltinContext&, Args args) {
 }
 
 Value mid(const BuiltinContext&, Args args) {
+  if (given(args, 2) && args[2].isNull()) platform::raiseInvalidUseOfNull();  // before the start is looked at
   const std::size_t start = positionArgument(args[1], "Mid");
   const bool bounded = given(args, 2);
   const std::size_t count = bounded ? countArgument(args[2], "Mid") : 0;
@@ -123,8 +125,8 @@ Value inStr(const BuiltinContext&, Args args) {
   return position(found == std::string::npos ? 0 : characterIndex(text, found) + 1);
 }
 
+// Unlike InStr, InStrRev has no Null result: a Null argument is an error.
 Value inStrRev(const BuiltinContext&, Args args) {
-  if (args[0].isNull() || args[1].isNull()) return Value(platform::NullValue{});
   const std::string text = platform::toText(args[0]);
   const std::string part = platform::toText(args[1]);
   const bool ignoreCase = textCompare(given(args, 3) ? args[3] : Value(platform::MissingArgument{}), "InStrRev");
@@ -134,6 +136,7 @@ Value inStrRev(const BuiltinContext&, Args args) {
     if (start == 0 || start < -1) raiseInvalidCall("InStrRev");
     if (start != -1) {
       if (static_cast<std::size_t>(start) > characterCount(text)) return position(0);
+      if (part.empty()) return position(static_cast<std::size_t>(start));
       const std::size_t end = byteOffset(text, static_cast<std::size_t>(start));
       if (part.size() > end) return position(0);
       before = end - part.size();
@@ -163,8 +166,8 @@ Value rTrim(const BuiltinContext&, Args args) {
   return mapText(args, [](std::string text) { return trimmed(std::move(text), false, true); });
 }
 
+// A Null argument is an error, as in Split and Join.
 Value replace(const BuiltinContext& context, Args args) {
-  if (args[0].isNull() || args[1].isNull() || args[2].isNull()) return Value(platform::NullValue{});
   const std::string text = platform::toText(args[0]);
   const std::string part = platform::toText(args[1]);
   const std::string replacement = platform::toText(args[2]);

@@ -94,7 +94,7 @@ Value isNull(const BuiltinContext&, Args args) { return truthOf(args[0].isNull()
 Value isObject(const BuiltinContext&, Args args) { return truthOf(args[0].type() == ValueType::Object); }
 Value isArray(const BuiltinContext&, Args args) { return truthOf(args[0].type() == ValueType::Array); }
 
-Value isNumeric(const BuiltinContext&, Args args) {
+Value isNumeric(const BuiltinContext& context, Args args) {
   switch (args[0].type()) {
     case ValueType::Empty:
     case ValueType::Truth:
@@ -111,6 +111,13 @@ Value isNumeric(const BuiltinContext&, Args args) {
       } catch (const platform::AutomationError&) {
         return truthOf(false);
       }
+    case ValueType::Object: {
+      // An object is as numeric as its default value; a default that is an object again is not.
+      const platform::ObjectRef& object = args[0].object();
+      if (!object || object->defaultMember().empty()) return truthOf(false);
+      const Value value[] = {platform::invoke(object, object->defaultMember(), platform::kGet | platform::kCall)};
+      return value[0].type() == ValueType::Object ? truthOf(false) : isNumeric(context, value);
+    }
     default: return truthOf(false);
   }
 }
