@@ -120,7 +120,9 @@ TEST_F(LifecycleServe, TimesARequestFromItsFirstByteAndCountsTheBytesSent) {
   std::getline(log, first);
   std::getline(log, second);
   const std::size_t space = first.rfind(' ');
-  EXPECT_GE(std::stol(first.substr(space + 1)), 300000) << first;
+  // The server's clock starts when it reads the first byte, which may be a little after the client sent it;
+  // a clock started at the end of the header would show next to nothing.
+  EXPECT_GE(std::stol(first.substr(space + 1)), 250000) << first;
   EXPECT_NE(first.find("\" 200 5 "), std::string::npos) << first;
   EXPECT_NE(second.find("\"HEAD /index.html HTTP/1.1\" 200 - "), std::string::npos) << second;
 }
