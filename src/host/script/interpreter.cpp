@@ -414,9 +414,8 @@ void PageInterpreter::declare(Frame& frame, const Declaration* declarations) {
   }
 }
 
-Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentList& arguments,
-                                     const platform::ObjectRef& self) {
-  if (arguments.count != procedure.parameterCount) {
+void PageInterpreter::enterCall(const Procedure& procedure, std::size_t argumentCount) const {
+  if (argumentCount != procedure.parameterCount) {
     throw platform::AutomationError(
         platform::errsource::kRuntime, platform::errnum::kWrongArguments,
         "Wrong number of arguments or invalid property assignment: '" + std::string(procedure.name) + "'");
@@ -425,6 +424,11 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
     throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
   }
   checkStack();
+}
+
+Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentList& arguments,
+                                     const platform::ObjectRef& self) {
+  enterCall(procedure, arguments.count);
   Frame frame;
   frame.procedure = &procedure;
   frame.self = self;
@@ -479,15 +483,7 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
 // A call from outside the page's code (a member of an instance): the arguments are values already.
 Value PageInterpreter::callWithValues(const Procedure& procedure, platform::Args arguments,
                                      const platform::ObjectRef& self) {
-  if (arguments.size() != procedure.parameterCount) {
-    throw platform::AutomationError(
-        platform::errsource::kRuntime, platform::errnum::kWrongArguments,
-        "Wrong number of arguments or invalid property assignment: '" + std::string(procedure.name) + "'");
-  }
-  if (frames_.size() > kMaxCallDepth) {
-    throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
-  }
-  checkStack();
+  enterCall(procedure, arguments.size());
   Frame frame;
   frame.procedure = &procedure;
   frame.self = self;

@@ -97,6 +97,8 @@ class PageInterpreter final : private ClassRunner {
                                     platform::Args args) override;
   void terminateInstance(const platform::ObjectRef& instance) noexcept override;
   void checkStack() const;
+  // What every call of a procedure checks before its frame is made: the argument count, the depth, the stack.
+  void enterCall(const Procedure& procedure, std::size_t argumentCount) const;
   void checkDeadline() { deadline_.poll(); }
 
   // Expressions and assignments (page_expressions.cpp).
