@@ -13,16 +13,6 @@ namespace {
 namespace net = boost::asio;
 using net::ip::address;
 
-// Whether this system can bind ::1 at all; one built or run without IPv6 cannot.
-bool hasIpv6Loopback() {
-  net::io_context io;
-  net::ip::udp::socket probe(io);
-  boost::system::error_code failure;
-  probe.open(net::ip::udp::v6(), failure);
-  if (!failure) probe.bind({net::ip::address_v6::loopback(), 0}, failure);
-  return !failure;
-}
-
 std::vector<address> resolved(const std::string& name) {
   boost::system::error_code failure;
   const address literal = net::ip::make_address(name, failure);
@@ -45,6 +35,15 @@ std::vector<address> resolved(const std::string& name) {
 }
 
 }  // namespace
+
+bool hasIpv6Loopback() {
+  net::io_context io;
+  net::ip::udp::socket probe(io);
+  boost::system::error_code failure;
+  probe.open(net::ip::udp::v6(), failure);
+  if (!failure) probe.bind({net::ip::address_v6::loopback(), 0}, failure);
+  return !failure;
+}
 
 std::vector<address> bindAddresses(const std::vector<std::string>& names) {
   std::vector<address> addresses;

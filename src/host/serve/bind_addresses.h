@@ -9,6 +9,9 @@
 
 namespace tavrin::host::serve {
 
+// Whether this system can bind ::1 at all; one built or run without IPv6 cannot.
+bool hasIpv6Loopback();
+
 // Each name is an IP address or a host name; a name listens on every address it
 // resolves to, and "localhost" on both loopback addresses (::1 where the system
 // has IPv6). "::" takes IPv4 clients too, so beside it no other address is

@@ -2,21 +2,11 @@
 // its start line offers, and the address its access log names for a request.
 #include <gtest/gtest.h>
 
-#include <boost/asio/ip/udp.hpp>
-
+#include "host/serve/bind_addresses.h"
 #include "serve_process.h"
 
 namespace tavrin::host::serve::testing {
 namespace {
-
-bool hasIpv6() {
-  net::io_context io;
-  net::ip::udp::socket probe(io);
-  boost::system::error_code failure;
-  probe.open(net::ip::udp::v6(), failure);
-  if (!failure) probe.bind({net::ip::address_v6::loopback(), 0}, failure);
-  return !failure;
-}
 
 // The body of a GET of `target` through `address`, or the reason none came.
 std::string bodyThrough(const std::string& address, unsigned short port, std::string_view target) {
@@ -48,7 +38,7 @@ class AddressServe : public ServeTest {
 };
 
 TEST_F(AddressServe, ListensOnEveryAddressItIsGiven) {
-  if (!hasIpv6()) GTEST_SKIP() << "this system has no IPv6 loopback";
+  if (!hasIpv6Loopback()) GTEST_SKIP() << "this system has no IPv6 loopback";
   struct Case {
     const char* label;
     std::vector<std::string> binds;
@@ -63,7 +53,10 @@ TEST_F(AddressServe, ListensOnEveryAddressItIsGiven) {
       {"IPv6 alone", {"--bind", "::1"}, "[::1]", false, true},
       {":: takes IPv4 too, and offers a loopback", {"--bind", "::"}, "[::1]", true, true},
       {"0.0.0.0 offers a loopback", {"--bind", "0.0.0.0"}, "127.0.0.1", true, false},
-      {"0.0.0.0 covers the other IPv4 addresses", {"--bind", "127.0.0.1", "--bind", "0.0.0.0"}, "127.0.0.1", true,
+      {"0.0.0.0 covers the other IPv4 addresses",
+       {"--bind", "127.0.0.1", "--bind", "0.0.0.0"},
+       "127.0.0.1",
+       true,
        false},
   };
   for (const Case& c : cases) {
