@@ -6,7 +6,9 @@
 #   test     demo, GoogleTest, redis-server for the shared-state tests, and the browser
 #            tests' chromium and node (the default)
 #   ci       test, clang with its sanitizer runtime, nginx, wrk, curl and python3
-#   bench    demo, Google Benchmark, matplotlib
+#   bench    demo, Google Benchmark, matplotlib, and for bench/serve_bench.sh's peers and
+#            tools: nginx, PHP-FPM with its XML extension, node with the npm packages of
+#            bench/peers/node, wrk, h2load, curl, valgrind and strace
 #   tidy     demo, GoogleTest, clang-tidy
 #   package  demo, the Debian package's tools (dpkg-dev, file, lintian, help2man), and
 #            systemd, man-db and curl to check what the package installs
@@ -21,7 +23,7 @@ declare -A packages=(
   [demo]="g++ cmake ninja-build pkg-config libexpat1-dev libpcre2-dev libcli11-dev libboost-dev libhiredis-dev nlohmann-json3-dev esbuild"
   [test]="libgtest-dev libgmock-dev redis-server"
   [ci]="clang libclang-rt-14-dev nginx-light wrk curl python3"
-  [bench]="libbenchmark-dev python3-matplotlib"
+  [bench]="libbenchmark-dev python3-matplotlib nginx-light php-fpm php-xml wrk nghttp2-client curl valgrind strace"
   [tidy]="clang-tidy"
   [package]="dpkg-dev file lintian help2man systemd man-db curl"
 )
@@ -72,6 +74,20 @@ for group in "${groups[@]}"; do
   # shellcheck disable=SC2086 # the lists split into package names
   install_missing "$group" ${packages[$group]}
 done
+if [[ " ${groups[*]} " == *" bench "* ]]; then
+  # node and npm as the browser tests get them, then the Node peer's own packages, as its lockfile pins them.
+  node_missing=()
+  command -v node >/dev/null 2>&1 || node_missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || node_missing+=(npm)
+  if { [ "${#node_missing[@]}" -eq 0 ] || apt-get install -y -qq --no-upgrade "${node_missing[@]}"; } >>"$log" 2>&1 &&
+    npm ci --prefix bench/peers/node --no-audit --no-fund >>"$log" 2>&1; then
+    echo "setup: bench: node peer ready"
+  else
+    tail -n 30 "$log" >&2
+    echo "setup: bench: the node peer's installation failed" >&2
+    exit 1
+  fi
+fi
 if [ "$browser" = yes ]; then
   if bash tests/browser/setup.sh >>"$log" 2>&1; then
     echo "setup: browser: ready"
