@@ -87,17 +87,18 @@ declare -A base roots
 servers=()
 
 start_serve() {  # MODE THREADS
-  local mode="$1" threads="$2" out="$work/serve-$1-$2.out" option=()
+  local mode="$1" threads="$2" out="$work/serve-$1-$2.out" option=() name="serve-$1"
+  [ "$mode" != only ] || name=serve
   [ "$mode" = only ] || option=(--answer-cache "$mode")
   "$host" serve "$site" --port 0 --threads "$threads" --workers "$threads" --client-files / \
     --access-log "$work/serve-$mode.log" "${option[@]}" >"$out" 2>"$work/serve-$mode.err" &
   pids+=("$!")
-  roots["serve-$mode"]="$!"
+  roots[$name]="$!"
   local _
   for _ in $(seq 200); do grep -q "^serving" "$out" 2>/dev/null && break; sleep 0.05; done
-  base["serve-$mode"]="$(sed -n 's/^serving .* at //p' "$out")"
-  [ -n "${base["serve-$mode"]}" ] || { say "serve_bench: serve did not start: $(cat "$work/serve-$mode.err")"; exit 1; }
-  servers+=("serve-$mode")
+  base[$name]="$(sed -n 's/^serving .* at //p' "$out")"
+  [ -n "${base[$name]}" ] || { say "serve_bench: serve did not start: $(cat "$work/serve-$mode.err")"; exit 1; }
+  servers+=("$name")
 }
 
 nginx_conf() {  # NAME WORKERS PORT HTTP-BLOCK-EXTRA SERVER-BLOCK-BODY
@@ -157,10 +158,11 @@ CONF
   pids+=("$!")
   local fpm="$!"
   port="$(free_port)"
-  nginx_conf php-nginx "$1" "$port" "upstream fpm { server unix:$dir/fpm.sock; keepalive 64; }" "
+  # A connection to PHP-FPM per request, as nginx makes by default: a kept one would hold a PHP process
+  # while it idles, and the other requests would wait for it.
+  nginx_conf php-nginx "$1" "$port" "" "
     location ~ ^/(default|products)\\.asp\$ {
-      fastcgi_pass fpm;
-      fastcgi_keep_conn on;
+      fastcgi_pass unix:$dir/fpm.sock;
       fastcgi_param SCRIPT_FILENAME $root/bench/peers/php/\$1.php;
       fastcgi_param QUERY_STRING \$query_string;
       fastcgi_param REQUEST_METHOD \$request_method;
@@ -297,7 +299,7 @@ echo "Load average at the end of the table: $(load). memory: the resident memory
 # serve's memory: with 1,000 idle keep-alive connections, then over many requests.
 for mode in "${serve_modes[@]}"; do
   start_serve "$mode" 4
-  name="serve-$mode"
+  name="${servers[0]}"
   url="${base[$name]}"
   wait_for "${url}default.asp"
   run_wrk 2 "${url}default.asp" >/dev/null
