@@ -33,6 +33,7 @@ bash scripts/setup.sh bench >&2
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target tavrin-popup TavrinPopUp >/dev/null
 host="$root/build/bench/src/tavrin-popup"
+# shellcheck source=scripts/scratch_processes.sh
 source scripts/scratch_processes.sh
 chmod 755 "$work"  # nginx workers may run as another user
 ticks_per_second="$(getconf CLK_TCK)"
@@ -53,6 +54,7 @@ process_tree() {
   for pid in "$@"; do
     [ -d "/proc/$pid" ] || continue
     echo "$pid"
+    # shellcheck disable=SC2013 # the files hold process ids separated by blanks
     for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do process_tree "$child"; done
   done
 }
@@ -214,6 +216,7 @@ verify() {  # NAME: every page's body byte for byte that of serve
     fi
     if ! cmp -s "$work/body" "$work/static/${page%%\?*}"; then
       say "serve_bench: FAILED: $name's body for $page is not serve's: $(cmp "$work/body" "$work/static/${page%%\?*}" 2>&1 | head -1)"
+      say "serve's lines (<) and 's (>):"
       diff <(fold -w 100 "$work/static/${page%%\?*}") <(fold -w 100 "$work/body") | head -10 >&2
       exit 1
     fi
@@ -275,12 +278,15 @@ for threads in $thread_counts; do
         ticks[$name]=$((ticks[$name] + after - before))
       done
     done
+    # shellcheck disable=SC2086 # the runs' figures, a word each
     nginx_rate="$(median ${rates[nginx]})"
     for name in "${servers[@]}"; do
+      # shellcheck disable=SC2086
       rate="$(median ${rates[$name]})"
       cross="$(run_h2load "${base[$name]}$page")"
       # shellcheck disable=SC2086
       memory="$(rss_kib ${roots[$name]})"
+      # shellcheck disable=SC2086
       python3 - "$page" "$threads" "$name" "$rate" "$nginx_rate" "$(median ${p99s[$name]})" "${errors[$name]}" \
         "${ticks[$name]}" "$ticks_per_second" "${requests[$name]}" "$cross" "$memory" <<'PY'
 import sys

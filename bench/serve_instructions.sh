@@ -33,6 +33,7 @@ bash scripts/setup.sh bench >&2
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target tavrin-popup TavrinPopUp >/dev/null
 host="$PWD/build/bench/src/tavrin-popup"
+# shellcheck source=scripts/scratch_processes.sh
 source scripts/scratch_processes.sh
 
 # Starts serve under the given wrapper; sets serve_pid and url.

@@ -74,14 +74,16 @@ for group in "${groups[@]}"; do
   # shellcheck disable=SC2086 # the lists split into package names
   install_missing "$group" ${packages[$group]}
 done
-if [[ " ${groups[*]} " == *" bench "* ]]; then
+node_peer=bench/peers/node
+if [[ " ${groups[*]} " == *" bench "* ]] && [ ! "$node_peer/node_modules/.package-lock.json" -nt "$node_peer/package-lock.json" ]; then
   # node and npm as the browser tests get them, then the Node peer's own packages, as its lockfile pins them.
   node_missing=()
   command -v node >/dev/null 2>&1 || node_missing+=(nodejs)
   command -v npm >/dev/null 2>&1 || node_missing+=(npm)
-  if { [ "${#node_missing[@]}" -eq 0 ] || apt-get install -y -qq --no-upgrade "${node_missing[@]}"; } >>"$log" 2>&1 &&
-    npm ci --prefix bench/peers/node --no-audit --no-fund >>"$log" 2>&1; then
-    echo "setup: bench: node peer ready"
+  if { [ "${#node_missing[@]}" -eq 0 ] || { [ "$updated" = yes ] || apt-get update -qq; } &&
+    apt-get install -y -qq --no-upgrade "${node_missing[@]}"; } >>"$log" 2>&1 &&
+    npm ci --prefix "$node_peer" --no-audit --no-fund >>"$log" 2>&1; then
+    echo "setup: bench: the node peer's packages installed"
   else
     tail -n 30 "$log" >&2
     echo "setup: bench: the node peer's installation failed" >&2
