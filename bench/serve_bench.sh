@@ -216,7 +216,7 @@ verify() {  # NAME: every page's body byte for byte that of serve
     fi
     if ! cmp -s "$work/body" "$work/static/${page%%\?*}"; then
       say "serve_bench: FAILED: $name's body for $page is not serve's: $(cmp "$work/body" "$work/static/${page%%\?*}" 2>&1 | head -1)"
-      say "serve's lines (<) and 's (>):"
+      say "serve's lines (<) and $name's (>):"
       diff <(fold -w 100 "$work/static/${page%%\?*}") <(fold -w 100 "$work/body") | head -10 >&2
       exit 1
     fi
