@@ -21,7 +21,7 @@ platform::xml::Tree& nativeTree(const platform::ObjectRef& document) {
   platform::XmlDocument* native = platform::asNativeDocument(document);
   // Only a document service registered in place of the native one gets here.
   if (native == nullptr) platform::raiseNotSupported();
-  return native->tree();
+  return native->treeToChange();
 }
 
 // A left-out or empty separator keeps the one in force, so it is never empty.

@@ -7,6 +7,7 @@
 
 #include "platform/automation/object.h"
 #include "platform/files/confined_file.h"
+#include "platform/xml/copy_on_write_tree.h"
 #include "platform/xml/node.h"
 #include "platform/xml/tree.h"
 
@@ -17,14 +18,17 @@ class XmlDocument final : public Object, public RootConfinable, public std::enab
   // A new, empty document.
   XmlDocument();
   // A document object for a tree that node objects already share.
-  explicit XmlDocument(std::shared_ptr<xml::Tree> tree);
+  explicit XmlDocument(std::shared_ptr<xml::CopyOnWriteTree> tree);
 
   const DispatchTable& members() const override;
   // Load then opens only files inside `root`.
   void confineTo(FileRoot root) override { root_ = std::move(root); }
 
-  xml::Tree& tree() { return *tree_; }
-  const xml::Tree& tree() const { return *tree_; }
+  const xml::Tree& tree() const { return tree_->read(); }
+  // The tree to build or change: the document's own, copied first if it was shared.
+  xml::Tree& treeToChange() { return tree_->write(); }
+  // What node objects hold of the document's tree, which stays theirs after the next load.
+  const std::shared_ptr<xml::CopyOnWriteTree>& treeHolder() const { return tree_; }
   // The document node, as node objects hold it.
   XmlNodeHandle handle();
 
@@ -36,7 +40,7 @@ class XmlDocument final : public Object, public RootConfinable, public std::enab
   bool loadXml(std::string_view text);
 
  private:
-  std::shared_ptr<xml::Tree> tree_;
+  std::shared_ptr<xml::CopyOnWriteTree> tree_;
   FileRoot root_;
 };
 
