@@ -27,6 +27,10 @@ class XmlDocument final : public Object, public RootConfinable, public std::enab
   const xml::Tree& tree() const { return tree_->read(); }
   // The tree to build or change: the document's own, copied first if it was shared.
   xml::Tree& treeToChange() { return tree_->write(); }
+  // Holds a tree that other documents read too, as a load of a cached file does.
+  void holdSharedTree(std::shared_ptr<const xml::Tree> tree) {
+    tree_ = std::make_shared<xml::CopyOnWriteTree>(std::move(tree));
+  }
   // What node objects hold of the document's tree, which stays theirs after the next load.
   const std::shared_ptr<xml::CopyOnWriteTree>& treeHolder() const { return tree_; }
   // The document node, as node objects hold it.

@@ -133,6 +133,16 @@ class DocumentCache {
     return bytes_;
   }
 
+  std::size_t limit() {
+    const std::lock_guard lock(mutex_);
+    return limit_;
+  }
+
+  Clock::duration recheckInterval() {
+    const std::lock_guard lock(mutex_);
+    return recheckInterval_;
+  }
+
  private:
   struct Entry {
     FileIdentity identity;
@@ -231,6 +241,10 @@ void setDocumentCacheLimit(std::size_t bytes) { cache().setLimit(bytes); }
 
 std::size_t documentCacheBytes() { return cache().bytes(); }
 
+std::size_t documentCacheLimit() { return cache().limit(); }
+
 void setDocumentRecheckInterval(Clock::duration interval) { cache().setRecheckInterval(interval); }
+
+Clock::duration documentRecheckInterval() { return cache().recheckInterval(); }
 
 }  // namespace tavrin::platform::xml

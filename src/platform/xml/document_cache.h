@@ -34,7 +34,9 @@ ParseResult loadFile(CopyOnWriteTree& tree, const std::string& path, const FileR
 void setDocumentCacheLimit(std::size_t bytes);
 // The memory the cached trees take now.
 std::size_t documentCacheBytes();
+std::size_t documentCacheLimit();
 // How long a cached file's identity is trusted (0: looked at on every load).
 void setDocumentRecheckInterval(std::chrono::steady_clock::duration interval);
+std::chrono::steady_clock::duration documentRecheckInterval();
 
 }  // namespace tavrin::platform::xml
