@@ -19,6 +19,8 @@ class CopyOnWriteTree {
   explicit CopyOnWriteTree(std::unique_ptr<Tree> own) : own_(std::move(own)) {}
 
   const Tree& read() const { return own_ ? *own_ : *shared_; }
+  // The shared tree while the page has not changed it; nullptr once it has, or when it never shared one.
+  std::shared_ptr<const Tree> unchanged() const { return own_ ? nullptr : shared_; }
   // The shared tree is kept after the copy, so what was read from it before stays valid.
   Tree& write() {
     if (!own_) own_ = std::make_unique<Tree>(*shared_);

@@ -31,6 +31,8 @@ class XmlDocument final : public Object, public RootConfinable, public std::enab
   void holdSharedTree(std::shared_ptr<const xml::Tree> tree) {
     tree_ = std::make_shared<xml::CopyOnWriteTree>(std::move(tree));
   }
+  // The tree shared with other documents, which nothing changes, while this one has not changed it; else nullptr.
+  std::shared_ptr<const xml::Tree> unchangedSharedTree() const { return tree_->unchanged(); }
   // What node objects hold of the document's tree, which stays theirs after the next load.
   const std::shared_ptr<xml::CopyOnWriteTree>& treeHolder() const { return tree_; }
   // The document node, as node objects hold it.
