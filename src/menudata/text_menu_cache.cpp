@@ -45,8 +45,9 @@ class TextMenuCache {
     return found->second.menu;
   }
 
-  std::shared_ptr<const platform::xml::Tree> keep(const std::string& key, const platform::FileIdentity& identity, const platform::xml::Tree& tree,
-            bool lineFeedsOnly, Clock::time_point looked) {
+  std::shared_ptr<const platform::xml::Tree> keep(const std::string& key, const platform::FileIdentity& identity,
+                                                  const platform::xml::Tree& tree, bool lineFeedsOnly,
+                                                  Clock::time_point looked) {
     const std::size_t limit = platform::xml::documentCacheLimit();
     const std::size_t bytes = tree.memoryBytes();
     if (bytes > limit || !platform::isSettled(identity)) return nullptr;
@@ -94,8 +95,8 @@ std::string textMenuKey(const platform::FileRoot& root, std::string_view path, s
                         const TagNames& tags) {
   std::string key(1, root.followLinks ? 'f' : 'n');
   for (const std::string_view part : {std::string_view(root.folder), path, separator}) appendPart(key, part);
-  for (const std::string* tag : {&tags.href, &tags.item, &tags.root, &tags.target, &tags.title, &tags.img,
-                                 &tags.style, &tags.comment, &tags.userData}) {
+  for (const std::string* tag : {&tags.href, &tags.item, &tags.root, &tags.target, &tags.title, &tags.img, &tags.style,
+                                 &tags.comment, &tags.userData}) {
     appendPart(key, *tag);
   }
   return key;
@@ -110,8 +111,7 @@ std::optional<CachedTextMenu> findTextMenu(const std::string& key, const platfor
   return cache().find(key, identity, now);
 }
 
-std::shared_ptr<const platform::xml::Tree> keepTextMenu(const std::string& key,
-                                                        const platform::FileIdentity& identity,
+std::shared_ptr<const platform::xml::Tree> keepTextMenu(const std::string& key, const platform::FileIdentity& identity,
                                                         const platform::xml::Tree& tree, bool lineFeedsOnly,
                                                         Clock::time_point looked) {
   return cache().keep(key, identity, tree, lineFeedsOnly, looked);

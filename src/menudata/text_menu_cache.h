@@ -33,7 +33,8 @@ std::optional<CachedTextMenu> findTextMenu(const std::string& key, const platfor
 // Keeps a menu read from a file that had `identity` all through the read, once
 // that identity is settled and within the document cache's limit; the kept
 // tree, for the loader to share, or nullptr.
-std::shared_ptr<const platform::xml::Tree> keepTextMenu(const std::string& key, const platform::FileIdentity& identity, const platform::xml::Tree& tree,
-                  bool lineFeedsOnly, std::chrono::steady_clock::time_point looked);
+std::shared_ptr<const platform::xml::Tree> keepTextMenu(const std::string& key, const platform::FileIdentity& identity,
+                                                        const platform::xml::Tree& tree, bool lineFeedsOnly,
+                                                        std::chrono::steady_clock::time_point looked);
 
 }  // namespace tavrin::menudata

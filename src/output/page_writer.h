@@ -11,7 +11,7 @@
 
 namespace tavrin::output {
 
-// The pieces a writer wrote, end to end, and where each ends, so that they can be written again as the same Write calls.
+// The pieces a writer wrote, end to end, and where each ends: written again, they are the same Write calls.
 struct WrittenPieces {
   std::string text;
   std::vector<std::size_t> ends;

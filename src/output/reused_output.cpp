@@ -54,9 +54,9 @@ std::string keyOf(MenuPartWriter writer, const platform::xml::Tree* tree, const 
     key.text(*text);
   }
   key.number(s.menuShowPopupOnClick.raw);
-  for (const std::int16_t number : {s.menuChildOverLap, s.menuChildOffset, s.menuPadding, s.menuSpacing,
-                                    s.menuBorder, s.popupChildOverLap, s.popupChildOffset, s.popupPadding,
-                                    s.popupSpacing, s.popupBorder}) {
+  for (const std::int16_t number :
+       {s.menuChildOverLap, s.menuChildOffset, s.menuPadding, s.menuSpacing, s.menuBorder, s.popupChildOverLap,
+        s.popupChildOffset, s.popupPadding, s.popupSpacing, s.popupBorder}) {
     key.number(number);
   }
   key.number(s.popupLostFocusTimeout);

@@ -12,9 +12,9 @@
 
 #include "menudata/menu_errors.h"
 #include "platform/automation/error.h"
+#include "platform/automation/page_diagnostics.h"
 #include "platform/classes/class_registry.h"
 #include "platform/pagehost/page.h"
-#include "platform/automation/page_diagnostics.h"
 #include "platform/xml/document.h"
 #include "platform/xml/document_cache.h"
 #include "support/non_regular_files.h"
@@ -220,7 +220,6 @@ TEST_F(TextLoadersTest, FailedParseKeepsWhatWasBuilt) {
   EXPECT_NE(data.document, before);
   EXPECT_EQ(held(), "<TREE><ITEM><TITLE>A</TITLE><ITEM><TITLE>B</TITLE></ITEM></ITEM></TREE>");
 }
-
 
 // A settled text menu is read once: its loads share the tree while the file,
 // the separator and the tag names stay the same, and each load still warns.

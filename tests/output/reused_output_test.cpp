@@ -75,7 +75,11 @@ TEST_F(ReusedOutput, EverySettingTellsOutputsApart) {
       {"defaults", [](MenuPage&) {}},
       {"name", [](MenuPage& p) { p.settings.name = "other"; }},
       {"JsPath", [](MenuPage& p) { p.settings.jsPath = "/js"; }},
-      {"ImagesPath and an icon", [](MenuPage& p) { p.settings.imagesPath = "/i"; p.settings.popupIconLeft = "l.gif"; }},
+      {"ImagesPath and an icon",
+       [](MenuPage& p) {
+         p.settings.imagesPath = "/i";
+         p.settings.popupIconLeft = "l.gif";
+       }},
       {"an icon", [](MenuPage& p) { p.settings.popupIconLeft = "l.gif"; }},
       {"menu icon", [](MenuPage& p) { p.settings.menuIconRight = "r.gif"; }},
       {"direction", [](MenuPage& p) { p.settings.menuDirection = "VERTICAL"; }},

@@ -191,7 +191,8 @@ TEST_F(XmlDocumentCache, ServesPagesOnManyThreadsAtOnce) {
       for (int round = 0; round < 200; ++round) {
         const std::size_t i = (t + static_cast<std::size_t>(round)) % paths.size();
         xml::CopyOnWriteTree tree;
-        if (!xml::loadFile(tree, paths[i]) || markupOf(tree.read()) != "<TREE><ITEM>" + std::to_string(i) + "</ITEM></TREE>") {
+        if (!xml::loadFile(tree, paths[i]) ||
+            markupOf(tree.read()) != "<TREE><ITEM>" + std::to_string(i) + "</ITEM></TREE>") {
           ++wrong[t];
         }
       }

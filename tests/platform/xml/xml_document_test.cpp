@@ -216,7 +216,6 @@ TEST(XmlDocument, NodesHandedOutKeepTheirTreeAcrossLaterLoads) {
   EXPECT_EQ(textOf(oldRoot), "old text");
 }
 
-
 TEST(XmlDocument, DocumentsLoadedFromOneFileChangeOnlyThemselves) {
   ScratchFolder folder;
   const std::string path = folder.write("menu.xml", "<TREE><ITEM>a</ITEM></TREE>");
