@@ -1,9 +1,12 @@
 #include "menudata/text_loaders.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "menudata/menu_errors.h"
 #include "menudata/menu_path.h"
+#include "menudata/text_menu_cache.h"
 #include "menudata/text_parser.h"
 #include "platform/automation/error.h"
 #include "platform/automation/object.h"
@@ -17,11 +20,11 @@
 namespace tavrin::menudata {
 namespace {
 
-platform::xml::Tree& nativeTree(const platform::ObjectRef& document) {
+platform::XmlDocument& nativeDocument(const platform::ObjectRef& document) {
   platform::XmlDocument* native = platform::asNativeDocument(document);
   // Only a document service registered in place of the native one gets here.
   if (native == nullptr) platform::raiseNotSupported();
-  return native->tree();
+  return *native;
 }
 
 // A left-out or empty separator keeps the one in force, so it is never empty.
@@ -32,8 +35,11 @@ void applySeparator(MenuData& data, const platform::Value& separator) {
 }
 
 // The format ends lines in CR LF; with LF alone the whole file is one line.
-void warnAboutLineFeedsOnly(std::string_view path, std::string_view text) {
-  if (text.find('\n') == std::string_view::npos || text.find("\r\n") != std::string_view::npos) return;
+bool hasLineFeedsOnly(std::string_view text) {
+  return text.find('\n') != std::string_view::npos && text.find("\r\n") == std::string_view::npos;
+}
+
+void warnAboutLineFeedsOnly(std::string_view path) {
   const std::string native = platform::nativePhysicalPath(path);
   platform::addPageWarning("The file \"" + native +
                                "\" has LF line ends only, so as a text menu it is one line: the format ends lines in "
@@ -42,15 +48,10 @@ void warnAboutLineFeedsOnly(std::string_view path, std::string_view text) {
                            platform::PageDiagnostics::Topic::LineEnds);
 }
 
-// Holds a new document and builds it from the stored file when a path is stored
-// (error 2 when no such file exists), else from the stored text.
-void loadTextData(MenuData& data, const TagNames& tags, const platform::FileRoot& root) {
-  holdNewDocument(data);
-  platform::xml::Tree& tree = nativeTree(data.document);
-  if (data.textFilePath.empty()) {
-    parseTextData(tree, data.textString, data.separator, tags);
-    return;
-  }
+// Reads the stored file into the held document through the file-system object,
+// so that a missing or unreadable file fails as it does for the page (error 2
+// when no such file exists).
+void readTextFile(MenuData& data, const TagNames& tags, const platform::FileRoot& root, bool& lineFeedsOnly) {
   const platform::ObjectRef files = platform::createObject(platform::kFileSystemObjectProgId);
   platform::confineToRoot(files, root);
   if (!platform::toTruth(platform::callMethod(files, "FileExists", data.textFilePath))) raiseFileNotFound();
@@ -58,8 +59,44 @@ void loadTextData(MenuData& data, const TagNames& tags, const platform::FileRoot
   const platform::ObjectRef stream =
       platform::toObject(platform::callMethod(files, "OpenTextFile", data.textFilePath, platform::kForReading));
   const std::string text = platform::toText(platform::callMethod(stream, "readAll"));
-  warnAboutLineFeedsOnly(data.textFilePath, text);
-  parseTextData(tree, text, data.separator, tags, "the text menu \"" + data.textFilePath + "\"");
+  lineFeedsOnly = hasLineFeedsOnly(text);
+  if (lineFeedsOnly) warnAboutLineFeedsOnly(data.textFilePath);
+  parseTextData(nativeDocument(data.document).treeToChange(), text, data.separator, tags,
+                "the text menu \"" + data.textFilePath + "\"");
+}
+
+// Shares the tree of a file already read, unchanged since, with its warning.
+bool holdCachedMenu(MenuData& data, const std::optional<CachedTextMenu>& menu) {
+  if (!menu) return false;
+  if (menu->lineFeedsOnly) warnAboutLineFeedsOnly(data.textFilePath);
+  nativeDocument(data.document).holdSharedTree(menu->tree);
+  return true;
+}
+
+// Holds a new document and builds it from the stored file when a path is stored,
+// else from the stored text. A file's tree is kept while the file stays the same.
+void loadTextData(MenuData& data, const TagNames& tags, const platform::FileRoot& root) {
+  holdNewDocument(data);
+  platform::XmlDocument& document = nativeDocument(data.document);
+  if (data.textFilePath.empty()) {
+    parseTextData(document.treeToChange(), data.textString, data.separator, tags);
+    return;
+  }
+  const std::string key = textMenuKey(root, data.textFilePath, data.separator, tags);
+  // Taken before the file is looked at, so that the time trusted starts no later than the look.
+  const auto now = std::chrono::steady_clock::now();
+  if (holdCachedMenu(data, findRecentTextMenu(key, now))) return;
+  const std::string native = platform::nativePhysicalPath(data.textFilePath);
+  const std::optional<platform::FileIdentity> before = platform::identityInRoot(root, native);
+  if (before && holdCachedMenu(data, findTextMenu(key, *before, now))) return;
+  bool lineFeedsOnly = false;
+  readTextFile(data, tags, root, lineFeedsOnly);
+  // Kept only when what was read is one version of the file, the one looked at.
+  if (before && platform::identityInRoot(root, native) == before) {
+    if (auto kept = keepTextMenu(key, *before, document.tree(), lineFeedsOnly, now)) {
+      document.holdSharedTree(std::move(kept));
+    }
+  }
 }
 
 }  // namespace

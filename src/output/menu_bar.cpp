@@ -11,6 +11,7 @@
 #include "output/item_record.h"
 #include "output/menu_bar_handlers.h"
 #include "output/menu_tree.h"
+#include "output/reused_output.h"
 #include "platform/automation/error.h"
 
 namespace tavrin::output {
@@ -186,7 +187,7 @@ void writeMenuBar(const PageWriter& page, const OutputContext& context) {
 
 void insertMenu(const OutputContext& context) {
   if (!passesBrowserGate(context.request)) return;
-  writeMenuBar(PageWriter(context.response), context);
+  writeReusably(&writeMenuBar, context);
 }
 
 }  // namespace tavrin::output

@@ -1,15 +1,25 @@
 #include "output/page_writer.h"
 
+#include <new>
 #include <string>
 
 #include "platform/automation/error.h"
 
 namespace tavrin::output {
 
-PageWriter::PageWriter(const platform::ObjectRef& response)
-    : response_(response), native_(dynamic_cast<platform::Response*>(response.get())) {}
+PageWriter::PageWriter(const platform::ObjectRef& response, WrittenPieces* record)
+    : response_(response), native_(dynamic_cast<platform::Response*>(response.get())), record_(record) {}
 
 void PageWriter::write(std::string_view text) const {
+  if (record_ != nullptr && record_->complete) {
+    // Keeping a copy must not fail a page that would have had memory enough without it.
+    try {
+      record_->text.append(text);
+      record_->ends.push_back(record_->text.size());
+    } catch (const std::bad_alloc&) {
+      record_->complete = false;
+    }
+  }
   if (native_ != nullptr) {
     native_->write(text);
     return;

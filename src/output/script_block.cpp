@@ -5,6 +5,7 @@
 
 #include "output/decimal_text.h"
 #include "output/popup_arrays.h"
+#include "output/reused_output.h"
 
 namespace tavrin::output {
 namespace {
@@ -93,7 +94,7 @@ void writeScriptBlock(const PageWriter& page, const OutputContext& context) {
 
 void insertJS(const OutputContext& context) {
   if (!passesBrowserGate(context.request)) return;
-  writeScriptBlock(PageWriter(context.response), context);
+  writeReusably(&writeScriptBlock, context);
 }
 
 }  // namespace tavrin::output

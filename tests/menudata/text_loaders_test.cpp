@@ -1,15 +1,22 @@
 #include "menudata/text_loaders.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ctime>
 
 #include <memory>
 #include <string>
 
 #include "menudata/menu_errors.h"
 #include "platform/automation/error.h"
+#include "platform/automation/page_diagnostics.h"
 #include "platform/classes/class_registry.h"
 #include "platform/pagehost/page.h"
 #include "platform/xml/document.h"
+#include "platform/xml/document_cache.h"
 #include "support/non_regular_files.h"
 #include "support/raised_error.h"
 #include "support/scratch_folder.h"
@@ -212,6 +219,52 @@ TEST_F(TextLoadersTest, FailedParseKeepsWhatWasBuilt) {
   EXPECT_EQ(error.number, errnum::kObjectRequired);
   EXPECT_NE(data.document, before);
   EXPECT_EQ(held(), "<TREE><ITEM><TITLE>A</TITLE><ITEM><TITLE>B</TITLE></ITEM></ITEM></TREE>");
+}
+
+// A settled text menu is read once: its loads share the tree while the file,
+// the separator and the tag names stay the same, and each load still warns.
+TEST_F(TextLoadersTest, LoadsOfAnUnchangedFileShareOneTree) {
+  platform::xml::setDocumentRecheckInterval(std::chrono::steady_clock::duration::zero());
+  test_support::ScratchFolder site;
+  const std::string path = site.write("menu.txt", "1;A\n");
+  const auto settle = [&] {
+    const timespec past[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+  };
+  settle();
+  server = std::make_shared<platform::Server>(platform::SiteLocation{site.path().string(), "/default.asp", true});
+  const auto load = [&](MenuData& into, const Value& separator, std::size_t& warnings) {
+    platform::PageDiagnostics diagnostics;
+    {
+      const platform::DiagnosticsScope scope(diagnostics);
+      loadTextFile(into, tags, server, "/menu.txt", separator);
+    }
+    warnings = diagnostics.entries().size();
+    return &platform::asNativeDocument(into.document)->tree();
+  };
+  std::size_t warnings = 0;
+  MenuData first;
+  MenuData second;
+  const platform::xml::Tree* shared = load(first, kNoSeparator, warnings);
+  EXPECT_EQ(warnings, 1u);
+  EXPECT_EQ(load(second, kNoSeparator, warnings), shared);
+  EXPECT_EQ(warnings, 1u);
+  // Changing one document leaves the other as the file made it.
+  platform::xml::Tree& changed = platform::asNativeDocument(first.document)->treeToChange();
+  changed.setText(changed.documentElement(), "changed");
+  EXPECT_EQ(testing::render(*load(second, kNoSeparator, warnings)), "<TREE><ITEM><TITLE>A\n</TITLE></ITEM></TREE>");
+
+  MenuData other;
+  // Under another separator the same line has no level.
+  EXPECT_EQ(raisedBy([&] { load(other, Value("|"), warnings); }).number, errnum::kTypeMismatch);
+  tags.title = "NAME";
+  EXPECT_EQ(testing::render(*load(other, Value(";"), warnings)), "<TREE><ITEM><NAME>A\n</NAME></ITEM></TREE>");
+  tags.title = "TITLE";
+  site.write("menu.txt", "1;B\r\n");
+  settle();
+  EXPECT_EQ(testing::render(*load(other, kNoSeparator, warnings)), "<TREE><ITEM><TITLE>B</TITLE></ITEM></TREE>");
+  EXPECT_EQ(warnings, 0u);
+  platform::xml::setDocumentRecheckInterval(platform::xml::kDefaultDocumentRecheckInterval);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "platform/automation/error.h"
 #include "platform/automation/page_diagnostics.h"
 #include "platform/classes/class_registry.h"
-#include "platform/files/virtual_path.h"
+#include "platform/files/mapped_paths.h"
 #include "platform/text/url_encoding.h"
 
 namespace tavrin::platform {
@@ -111,7 +111,7 @@ const DispatchTable& Server::members() const {
 }
 
 std::string Server::mapPath(std::string_view virtualPath) const {
-  return mapVirtualPath(site_.documentRoot, site_.pageVirtualPath, virtualPath);
+  return mapVirtualPathOnce(site_.documentRoot, site_.pageVirtualPath, virtualPath);
 }
 
 void Server::limitScriptTime(std::chrono::steady_clock::duration limit) {

@@ -41,7 +41,7 @@ Value documentElementMember(Object& self, MemberKind, Args args) {
 Value createElementMember(Object& self, MemberKind, Args args) {
   expectArgCount(args, 1, 1);
   XmlDocument& document = documentOf(self);
-  return nodeObject(document.handle(), document.tree().createElement(toText(args[0])));
+  return nodeObject(document.handle(), document.treeToChange().createElement(toText(args[0])));
 }
 
 DispatchTable documentMembers() {
@@ -57,9 +57,9 @@ DispatchTable documentMembers() {
 
 }  // namespace
 
-XmlDocument::XmlDocument() : tree_(std::make_shared<xml::Tree>()) {}
+XmlDocument::XmlDocument() : tree_(std::make_shared<xml::CopyOnWriteTree>()) {}
 
-XmlDocument::XmlDocument(std::shared_ptr<xml::Tree> tree) : tree_(std::move(tree)) {}
+XmlDocument::XmlDocument(std::shared_ptr<xml::CopyOnWriteTree> tree) : tree_(std::move(tree)) {}
 
 const DispatchTable& XmlDocument::members() const {
   static const DispatchTable table = documentMembers();
@@ -69,7 +69,7 @@ const DispatchTable& XmlDocument::members() const {
 XmlNodeHandle XmlDocument::handle() { return {tree_, xml::kDocumentNode, weak_from_this()}; }
 
 bool XmlDocument::load(std::string_view physicalPath) {
-  tree_ = std::make_shared<xml::Tree>();
+  tree_ = std::make_shared<xml::CopyOnWriteTree>();
   if (physicalPath.empty()) return false;
   const std::string path = nativePhysicalPath(physicalPath);
   const xml::ParseResult result = xml::loadFile(*tree_, path, root_);
@@ -78,8 +78,8 @@ bool XmlDocument::load(std::string_view physicalPath) {
 }
 
 bool XmlDocument::loadXml(std::string_view text) {
-  tree_ = std::make_shared<xml::Tree>();
-  const xml::ParseResult result = xml::parse(*tree_, text, xml::SourceEncoding::Utf8);
+  tree_ = std::make_shared<xml::CopyOnWriteTree>();
+  const xml::ParseResult result = xml::parse(tree_->write(), text, xml::SourceEncoding::Utf8);
   if (!result) addPageDetail(describeFailure(result, "The XML text"));
   return static_cast<bool>(result);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/automation/object.h"
 #include "platform/files/confined_file.h"
+#include "platform/xml/copy_on_write_tree.h"
 #include "platform/xml/node.h"
 #include "platform/xml/tree.h"
 
@@ -17,14 +18,23 @@ class XmlDocument final : public Object, public RootConfinable, public std::enab
   // A new, empty document.
   XmlDocument();
   // A document object for a tree that node objects already share.
-  explicit XmlDocument(std::shared_ptr<xml::Tree> tree);
+  explicit XmlDocument(std::shared_ptr<xml::CopyOnWriteTree> tree);
 
   const DispatchTable& members() const override;
   // Load then opens only files inside `root`.
   void confineTo(FileRoot root) override { root_ = std::move(root); }
 
-  xml::Tree& tree() { return *tree_; }
-  const xml::Tree& tree() const { return *tree_; }
+  const xml::Tree& tree() const { return tree_->read(); }
+  // The tree to build or change: the document's own, copied first if it was shared.
+  xml::Tree& treeToChange() { return tree_->write(); }
+  // Holds a tree that other documents read too, as a load of a cached file does.
+  void holdSharedTree(std::shared_ptr<const xml::Tree> tree) {
+    tree_ = std::make_shared<xml::CopyOnWriteTree>(std::move(tree));
+  }
+  // The tree shared with other documents, which nothing changes, while this one has not changed it; else nullptr.
+  std::shared_ptr<const xml::Tree> unchangedSharedTree() const { return tree_->unchanged(); }
+  // What node objects hold of the document's tree, which stays theirs after the next load.
+  const std::shared_ptr<xml::CopyOnWriteTree>& treeHolder() const { return tree_; }
   // The document node, as node objects hold it.
   XmlNodeHandle handle();
 
@@ -36,7 +46,7 @@ class XmlDocument final : public Object, public RootConfinable, public std::enab
   bool loadXml(std::string_view text);
 
  private:
-  std::shared_ptr<xml::Tree> tree_;
+  std::shared_ptr<xml::CopyOnWriteTree> tree_;
   FileRoot root_;
 };
 

@@ -32,13 +32,13 @@ std::string nodeName(const xml::Tree& tree, xml::NodeId id) {
 // The node behind an argument, which must be a node of the same tree.
 xml::NodeId nodeArgument(const XmlNodeHandle& into, const Value& argument) {
   const ObjectRef object = toObject(argument);
-  const xml::Tree* tree = nullptr;
+  const xml::CopyOnWriteTree* tree = nullptr;
   xml::NodeId id = xml::kNoNode;
   if (const auto* node = dynamic_cast<const XmlNode*>(object.get())) {
     tree = node->handle().tree.get();
     id = node->handle().id;
   } else if (const auto* document = dynamic_cast<const XmlDocument*>(object.get())) {
-    tree = &document->tree();
+    tree = document->treeHolder().get();
     id = xml::kDocumentNode;
   } else {
     throw AutomationError(errsource::kXml, errnum::kXmlBadNode, "The argument is not a node of an XML document");
@@ -49,26 +49,26 @@ xml::NodeId nodeArgument(const XmlNodeHandle& into, const Value& argument) {
   return id;
 }
 
-Value readNodeName(const XmlNodeHandle& node) { return Value(nodeName(*node.tree, node.id)); }
+Value readNodeName(const XmlNodeHandle& node) { return Value(nodeName(node.tree->read(), node.id)); }
 
 Value readMarkup(const XmlNodeHandle& node) {
   std::string markup;
-  xml::appendMarkup(*node.tree, node.id, markup);
+  xml::appendMarkup(node.tree->read(), node.id, markup);
   return Value(std::move(markup));
 }
 
-Value readFirstChild(const XmlNodeHandle& node) { return nodeObject(node, node.tree->firstChild(node.id)); }
+Value readFirstChild(const XmlNodeHandle& node) { return nodeObject(node, node.tree->read().firstChild(node.id)); }
 
-Value readNextSibling(const XmlNodeHandle& node) { return nodeObject(node, node.tree->nextSibling(node.id)); }
+Value readNextSibling(const XmlNodeHandle& node) { return nodeObject(node, node.tree->read().nextSibling(node.id)); }
 
-Value readParentNode(const XmlNodeHandle& node) { return nodeObject(node, node.tree->parent(node.id)); }
+Value readParentNode(const XmlNodeHandle& node) { return nodeObject(node, node.tree->read().parent(node.id)); }
 
 Value selectSingleNode(const XmlNodeHandle& node, const Value& name) {
-  return nodeObject(node, node.tree->firstChildElement(node.id, toText(name)));
+  return nodeObject(node, node.tree->read().firstChildElement(node.id, toText(name)));
 }
 
 Value appendChild(const XmlNodeHandle& node, const Value& child) {
-  node.tree->appendChild(node.id, nodeArgument(node, child));
+  node.tree->write().appendChild(node.id, nodeArgument(node, child));
   return child;
 }
 
@@ -89,11 +89,11 @@ Value textMember(Object& self, MemberKind kind, Args args) {
   decltype(auto) node = handleOf<Self>(self);
   if (kind == kPut) {
     expectArgCount(args, 1, 1);
-    node.tree->setText(node.id, toText(args[0]));
+    node.tree->write().setText(node.id, toText(args[0]));
     return Value();
   }
   expectArgCount(args, 0, 0);
-  return Value(node.tree->text(node.id));
+  return Value(node.tree->read().text(node.id));
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ ObjectRef nodeObject(const XmlNodeHandle& from, xml::NodeId id) {
   if (id == xml::kNoNode) return nullptr;
   if (id != xml::kDocumentNode) return std::make_shared<XmlNode>(XmlNodeHandle{from.tree, id, from.document});
   // The document node is the document object itself, while that still holds this tree.
-  if (auto document = from.document.lock(); document && &document->tree() == from.tree.get()) return document;
+  if (auto document = from.document.lock(); document && document->treeHolder() == from.tree) return document;
   return std::make_shared<XmlDocument>(from.tree);
 }
 

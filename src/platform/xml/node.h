@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/automation/object.h"
-#include "platform/xml/tree.h"
+#include "platform/xml/copy_on_write_tree.h"
 
 namespace tavrin::platform {
 
@@ -15,7 +15,7 @@ class XmlDocument;
 // What a node object stands for: a node of a tree it keeps alive, and the
 // document object that handed it out (which may since have loaded another tree).
 struct XmlNodeHandle {
-  std::shared_ptr<xml::Tree> tree;
+  std::shared_ptr<xml::CopyOnWriteTree> tree;
   xml::NodeId id = xml::kNoNode;
   std::weak_ptr<XmlDocument> document;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/automation/error.h"
 #include "platform/classes/builtin_classes.h"
+#include "platform/files/mapped_paths.h"
 #include "platform/files/virtual_path.h"
 #include "support/raised_error.h"
 
@@ -88,6 +89,39 @@ TEST(MapPath, ByNameLeavesTheArgumentAndMapsUnderTheGivenRoot) {
   const Value mapped = page.server->invoke("MapPath", kCall | kGet, args);
   EXPECT_EQ(args[0].text(), "/a.xml");
   EXPECT_EQ(mapped.text(), "/srv/site/a.xml");
+}
+
+// Mapped once and then taken from the cache, a path maps as it always did,
+// whatever page of whatever site mapped it first.
+TEST(MapPath, RepeatedMappingsGiveWhatAFreshMappingGives) {
+  struct Case {
+    const char* root;
+    const char* page;
+    const char* virtualPath;
+  };
+  const Case cases[] = {
+      {"/srv/site", "/shop/cart/default.asp", "menus/main.xml"},
+      {"/srv/site", "/shop/default.asp", "menus/main.xml"},
+      {"/srv/site", "/default.asp", "menus/main.xml"},
+      {"/srv/site", "default.asp", "menus/main.xml"},
+      {"/srv/site", "\\shop\\default.asp", "menus/main.xml"},
+      {"/srv/other", "/shop/default.asp", "menus/main.xml"},
+      {"/srv/site/", "/shop/default.asp", "/menus/main.xml"},
+      {"/srv/site", "/shop/default.asp", "/menus/main.xml"},
+      {"/srv/site", "/shop/default.asp", "\\menus\\"},
+      {"/srv/site", "/shop/default.asp", ""},
+      {"/srv/site", "/shop/default.asp", ".."},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(mapVirtualPathOnce(c.root, c.page, c.virtualPath), mapVirtualPath(c.root, c.page, c.virtualPath))
+          << c.root << " " << c.page << " " << c.virtualPath << ", round " << round;
+    }
+  }
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(test_support::raisedBy([] { mapVirtualPathOnce("/srv/site", "/shop/default.asp", "../.."); }).number,
+              errnum::kPathFileAccess);
+  }
 }
 
 TEST(NativePhysicalPath, ReadsBackslashesAsFolderSeparators) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -26,17 +27,24 @@ void setModified(const std::string& path, std::time_t seconds, long nanoseconds 
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-std::string loadedMarkup(const std::string& path) {
-  xml::Tree tree;
-  EXPECT_TRUE(xml::loadFile(tree, path)) << path;
-  return markupOf(tree);
+std::string loadedMarkup(const std::string& path, const FileRoot& root = {}) {
+  xml::CopyOnWriteTree tree;
+  EXPECT_TRUE(xml::loadFile(tree, path, root)) << path;
+  return markupOf(tree.read());
 }
 
-// Each test starts from an empty cache of the default size.
+// Each test starts from an empty cache of the default size that looks at a
+// cached file's identity on every load, unless a test says otherwise.
 class XmlDocumentCache : public ::testing::Test {
  protected:
-  XmlDocumentCache() { reset(); }
-  ~XmlDocumentCache() override { reset(); }
+  XmlDocumentCache() {
+    reset();
+    xml::setDocumentRecheckInterval(std::chrono::steady_clock::duration::zero());
+  }
+  ~XmlDocumentCache() override {
+    reset();
+    xml::setDocumentRecheckInterval(xml::kDefaultDocumentRecheckInterval);
+  }
   static void reset() {
     xml::setDocumentCacheLimit(0);
     xml::setDocumentCacheLimit(xml::kDefaultDocumentCacheBytes);
@@ -94,27 +102,56 @@ TEST_F(XmlDocumentCache, AFileChangedJustNowIsReadAtEveryLoad) {
   EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>b</ITEM></TREE>");
 }
 
-TEST_F(XmlDocumentCache, EveryLoadGetsATreeOfItsOwn) {
+TEST_F(XmlDocumentCache, LoadsShareOneTreeUntilOneChangesIt) {
   const std::string path = folder.write("menu.xml", "<TREE><ITEM>a</ITEM></TREE>");
   setModified(path, 0);
-  xml::Tree first;
+  xml::CopyOnWriteTree first;
   ASSERT_TRUE(xml::loadFile(first, path));
-  first.setText(first.documentElement(), "changed by one page");
-  xml::Tree second;
+  xml::CopyOnWriteTree second;
   ASSERT_TRUE(xml::loadFile(second, path));
-  second.appendChild(second.documentElement(), second.createElement("MORE"));
-  EXPECT_EQ(markupOf(first), "<TREE>changed by one page</TREE>");
-  EXPECT_EQ(markupOf(second), "<TREE><ITEM>a</ITEM><MORE/></TREE>");
+  EXPECT_EQ(&first.read(), &second.read());
+  xml::Tree& changed = first.write();
+  changed.setText(changed.documentElement(), "changed by one page");
+  xml::Tree& grown = second.write();
+  grown.appendChild(grown.documentElement(), grown.createElement("MORE"));
+  EXPECT_EQ(markupOf(first.read()), "<TREE>changed by one page</TREE>");
+  EXPECT_EQ(markupOf(second.read()), "<TREE><ITEM>a</ITEM><MORE/></TREE>");
   EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>a</ITEM></TREE>");
+}
+
+TEST_F(XmlDocumentCache, TrustsALookAtTheFileForTheRecheckInterval) {
+  const std::string path = folder.write("menu.xml", "<TREE><ITEM>a</ITEM></TREE>");
+  setModified(path, 0);
+  xml::setDocumentRecheckInterval(std::chrono::hours(1));
+  EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>a</ITEM></TREE>");
+  // Within the interval the file is not looked at: neither a new version nor its removal is seen.
+  folder.write("menu.xml", "<TREE><ITEM>b</ITEM></TREE>");
+  setModified(path, 1);
+  EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>a</ITEM></TREE>");
+  // The same path under a root, or with links followed, is another path: it is opened and confined.
+  const FileRoot root{folder.path().string()};
+  EXPECT_EQ(loadedMarkup(path, root), "<TREE><ITEM>b</ITEM></TREE>");
+  EXPECT_EQ(loadedMarkup(path, {root.folder, true}), "<TREE><ITEM>b</ITEM></TREE>");
+  std::filesystem::remove(path);
+  xml::CopyOnWriteTree tree;
+  EXPECT_FALSE(xml::loadFile(tree, path, {(folder.path() / "elsewhere").string()}));
+  EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>a</ITEM></TREE>");
+  // Past it, the file is looked at again.
+  xml::setDocumentRecheckInterval(std::chrono::steady_clock::duration::zero());
+  EXPECT_FALSE(xml::loadFile(tree, path));
+  EXPECT_EQ(tree.read().nodeCount(), 1u);
+  // A file that cannot be opened is not remembered, even under a long interval.
+  xml::setDocumentRecheckInterval(std::chrono::hours(1));
+  EXPECT_FALSE(xml::loadFile(tree, path));
 }
 
 TEST_F(XmlDocumentCache, FailuresAreNotKeptAndTheLimitBoundsWhatIs) {
   const std::string broken = folder.write("broken.xml", "<TREE>");
   setModified(broken, 0);
-  xml::Tree tree;
+  xml::CopyOnWriteTree tree;
   EXPECT_FALSE(xml::loadFile(tree, broken));
   EXPECT_FALSE(xml::loadFile(tree, broken));
-  EXPECT_EQ(tree.nodeCount(), 1u);
+  EXPECT_EQ(tree.read().nodeCount(), 1u);
   EXPECT_FALSE(xml::loadFile(tree, folder.path().string()));
   EXPECT_EQ(xml::documentCacheBytes(), 0u);
 
@@ -146,14 +183,16 @@ TEST_F(XmlDocumentCache, ServesPagesOnManyThreadsAtOnce) {
     setModified(paths.back(), 0);
   }
   xml::setDocumentCacheLimit(2 * 1024);  // small enough that threads evict each other's entries
+  xml::setDocumentRecheckInterval(std::chrono::seconds(1));
   std::vector<std::thread> threads;
   std::vector<int> wrong(8, 0);
   for (std::size_t t = 0; t < wrong.size(); ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 200; ++round) {
         const std::size_t i = (t + static_cast<std::size_t>(round)) % paths.size();
-        xml::Tree tree;
-        if (!xml::loadFile(tree, paths[i]) || markupOf(tree) != "<TREE><ITEM>" + std::to_string(i) + "</ITEM></TREE>") {
+        xml::CopyOnWriteTree tree;
+        if (!xml::loadFile(tree, paths[i]) ||
+            markupOf(tree.read()) != "<TREE><ITEM>" + std::to_string(i) + "</ITEM></TREE>") {
           ++wrong[t];
         }
       }

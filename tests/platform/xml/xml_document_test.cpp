@@ -1,6 +1,8 @@
 #include "platform/xml/document.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -212,6 +214,30 @@ TEST(XmlDocument, NodesHandedOutKeepTheirTreeAcrossLaterLoads) {
   EXPECT_EQ(raisedBy([&] { callMethod(document, "appendChild", oldChild); }).number, errnum::kXmlBadNode);
   EXPECT_EQ(callMethod(document, "LoadXML", "broken"), Value(kFalse));
   EXPECT_EQ(textOf(oldRoot), "old text");
+}
+
+TEST(XmlDocument, DocumentsLoadedFromOneFileChangeOnlyThemselves) {
+  ScratchFolder folder;
+  const std::string path = folder.write("menu.xml", "<TREE><ITEM>a</ITEM></TREE>");
+  // Settled, as a deployed menu is, so that every load shares the cached tree.
+  const timespec past[2] = {{0, UTIME_OMIT}, {1'577'836'800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+  const ObjectRef first = createObject("Microsoft.XMLDOM");
+  const ObjectRef second = createObject("Microsoft.XMLDOM");
+  ASSERT_EQ(callMethod(first, "Load", path), Value(kTrue));
+  ASSERT_EQ(callMethod(second, "Load", path), Value(kTrue));
+  // Nodes handed out before the change see it, as nodes of the same document.
+  const ObjectRef root = getProperty(first, "documentElement").object();
+  const ObjectRef item = getProperty(root, "firstChild").object();
+  Value text("changed");
+  invoke(item, "Text", kPut, Args(&text, 1));
+  callMethod(root, "appendChild", callMethod(first, "createElement", "MORE").object());
+  EXPECT_EQ(getProperty(first, "xml"), Value("<TREE><ITEM>changed</ITEM><MORE/></TREE>"));
+  EXPECT_EQ(getProperty(getProperty(root, "parentNode").object(), "xml"), getProperty(first, "xml"));
+  EXPECT_EQ(getProperty(second, "xml"), Value("<TREE><ITEM>a</ITEM></TREE>"));
+  const ObjectRef third = createObject("Microsoft.XMLDOM");
+  ASSERT_EQ(callMethod(third, "Load", path), Value(kTrue));
+  EXPECT_EQ(getProperty(third, "xml"), Value("<TREE><ITEM>a</ITEM></TREE>"));
 }
 
 }  // namespace
