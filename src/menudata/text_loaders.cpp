@@ -9,6 +9,7 @@
 #include "platform/automation/object.h"
 #include "platform/automation/page_diagnostics.h"
 #include "platform/classes/class_registry.h"
+#include "platform/files/file_reads.h"
 #include "platform/files/virtual_path.h"
 #include "platform/pagehost/server.h"
 #include "platform/scripting/file_system_object.h"
@@ -51,6 +52,7 @@ void loadTextData(MenuData& data, const TagNames& tags, const platform::FileRoot
     parseTextData(tree, data.textString, data.separator, tags);
     return;
   }
+  platform::noteFileRead(data.textFilePath);
   const platform::ObjectRef files = platform::createObject(platform::kFileSystemObjectProgId);
   platform::confineToRoot(files, root);
   if (!platform::toTruth(platform::callMethod(files, "FileExists", data.textFilePath))) raiseFileNotFound();

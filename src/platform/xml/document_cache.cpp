@@ -13,6 +13,7 @@
 
 #include "platform/automation/page_abort.h"
 #include "platform/files/file_identity.h"
+#include "platform/files/file_reads.h"
 #include "platform/files/regular_file.h"
 #include "platform/files/whole_file.h"
 
@@ -87,6 +88,7 @@ DocumentCache& cache() {
 }  // namespace
 
 ParseResult loadFile(Tree& tree, const std::string& path, const FileRoot& root) {
+  noteFileRead(path);
   const RegularFile file = openRegularFileInRoot(root, path);
   if (file.error) {
     tree.clear();
