@@ -22,6 +22,11 @@ constexpr std::string_view kComponentClass = kVouchedClasses[0];
 // Built-ins that read the clock or a random sequence.
 constexpr std::string_view kUnrepeatableBuiltins[] = {"Now", "Date", "Time", "Timer", "Rnd", "Randomize"};
 
+// Built-ins that read a date from text, where text without a year takes the current one.
+constexpr std::string_view kDateReadingBuiltins[] = {"Year",    "Month",   "Day",      "Hour",     "Minute",
+                                                     "Second",  "CDate",   "DateValue", "TimeValue", "IsDate",
+                                                     "Weekday", "DateAdd", "DateDiff", "DatePart", "FormatDateTime"};
+
 // Members of any other object that write outside the page, or reach a host object (the component's
 // Request, Response and Server), which could then be asked anything past what the walk sees.
 constexpr std::string_view kEscapingMembers[] = {"Save", "Request", "Response", "Server"};
@@ -242,8 +247,18 @@ class CacheabilityWalk {
       }
       return;
     }
+    if (readsDateText(node)) refuse("it reads a date from text, which takes the current year");
     expr(node.callee);
     arguments(node.arguments);
+  }
+
+  // A date built-in whose arguments are not all number or date literals.
+  static bool readsDateText(const CallExpr& node) {
+    if (node.callee->kind != ExprKind::Name) return false;
+    const auto& callee = as<NameExpr>(*node.callee);
+    if (callee.builtin < 0 || !listed(kDateReadingBuiltins, builtinName(callee.builtin))) return false;
+    return std::any_of(node.arguments.begin(), node.arguments.end(),
+                       [](const Expr* argument) { return argument != nullptr && argument->kind != ExprKind::Number; });
   }
 
   // Request.ServerVariables("NAME"), its .Item("NAME"), Request("NAME") and Request.Item("NAME"):

@@ -59,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"<%= Time %>", false},
         PageCase{"<%= Timer %>", false},
         PageCase{"<% Randomize : Response.Write Rnd %>", false},
+        // Text without a year reads as a date of the current one.
+        PageCase{"<%= Year(Request.QueryString(\"d\")) %>", false},
+        PageCase{"<%= DateDiff(\"d\", \"3/4\", #1/1/2020#) %>", false},
+        PageCase{"<%= FormatDateTime(#1/2/2020#, 2) & Year(#1/2/2020#) %>", true},
         PageCase{"<%= Session(\"a\") %>", false},
         PageCase{"<% Application(\"n\") = 1 %>", false},
         PageCase{"<% Response.Cookies(\"a\") = \"1\" %>", false},
