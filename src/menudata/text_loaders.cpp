@@ -12,6 +12,7 @@
 #include "platform/automation/object.h"
 #include "platform/automation/page_diagnostics.h"
 #include "platform/classes/class_registry.h"
+#include "platform/files/file_reads.h"
 #include "platform/files/virtual_path.h"
 #include "platform/pagehost/server.h"
 #include "platform/scripting/file_system_object.h"
@@ -82,6 +83,8 @@ void loadTextData(MenuData& data, const TagNames& tags, const platform::FileRoot
     parseTextData(document.treeToChange(), data.textString, data.separator, tags);
     return;
   }
+  // Noted before any cache is asked, so that no way of sharing a parsed menu hides the read.
+  platform::noteFileRead(data.textFilePath);
   const std::string key = textMenuKey(root, data.textFilePath, data.separator, tags);
   // Taken before the file is looked at, so that the time trusted starts no later than the look.
   const auto now = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include "menudata/menu_errors.h"
 #include "menudata/menu_path.h"
+#include "platform/files/file_reads.h"
 #include "platform/pagehost/server.h"
 #include "platform/xml/document.h"
 
@@ -12,6 +13,8 @@ using platform::ObjectRef;
 void loadXmlFile(MenuData& data, const ObjectRef& server, std::string_view path) {
   if (path.empty()) raiseSourceMissing();
   const std::string location = resolveMenuPath(server, path);
+  // Noted here as well as where the file is parsed, so that no way of sharing a parsed menu hides the read.
+  platform::noteFileRead(location);
   holdNewDocument(data);
   // The page's site confines its menu files, as it confines its pages and includes.
   platform::confineToRoot(data.document, platform::fileRootOf(server));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/automation/error.h"
+#include "platform/pagehost/browser_gate.h"
 
 namespace tavrin::output {
 
@@ -29,7 +30,7 @@ void PageWriter::write(std::string_view text) const {
 
 bool passesBrowserGate(const platform::ObjectRef& request) {
   const std::string userAgent = platform::toText(platform::callMethod(request, "servervariables", "HTTP_USER_AGENT"));
-  return userAgent.find("Win") != std::string::npos && userAgent.find("MSIE") != std::string::npos;
+  return platform::userAgentPassesGate(userAgent);
 }
 
 }  // namespace tavrin::output

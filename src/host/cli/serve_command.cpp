@@ -137,6 +137,19 @@ void declareServeCommand(CLI::App& program, const char* name, int& exitStatus) {
                    "minutes a session lasts without a request, until a page sets Session.Timeout (default: 20)")
       ->type_name("MINUTES")
       ->check(CLI::Range(1, 1440));
+  command
+      ->add_option("--answer-cache", options->answerCache,
+                   withDefault("keep the answers of pages that depend only on the request and the files they read, "
+                               "and give them again while those files stay the same",
+                               defaults.answerCache))
+      ->type_name("on|off")
+      ->check(CLI::IsMember({"on", "off"}));
+  command
+      ->add_option("--answer-cache-memory", options->answerCacheMemory,
+                   withDefault("the most memory kept answers take; beyond, the least recently used go",
+                               bytesText(defaults.answerCacheMemory)))
+      ->type_name("BYTES")
+      ->check(CLI::PositiveNumber);
   command->add_option("--max-sessions", options->maxSessions, "sessions kept in memory at once (default: 10000)")
       ->type_name("N")
       ->check(CLI::PositiveNumber);

@@ -28,7 +28,7 @@ std::string formatAccessLine(const AccessRecord& record, std::time_t when) {
   }
   return record.client + (record.proxy.empty() ? std::string() : " via " + record.proxy) + " - - [" + stamp + "] \"" + request + "\" " + std::to_string(record.status) + " " +
          (record.bytes == 0 ? std::string("-") : std::to_string(record.bytes)) + " " +
-         std::to_string(record.duration.count()) + "\n";
+         std::to_string(record.duration.count()) + (record.fromAnswerCache ? " cached\n" : "\n");
 }
 
 }  // namespace tavrin::host::serve

@@ -16,10 +16,12 @@ struct AccessRecord {
   std::uint64_t bytes = 0;  // of the body sent
   std::chrono::microseconds duration{};
   std::string proxy;  // the trusted proxy that passed it on; empty for a request sent directly
+  bool fromAnswerCache = false;  // a page's answer given again without running the page
 };
 
 // `client - - [22/Dec/2026:09:41:20 +0000] "GET /x HTTP/1.1" 200 1234 567`, with
-// `client via proxy` at its start for a request a trusted proxy passed on.
+// `client via proxy` at its start for a request a trusted proxy passed on, and ` cached`
+// at its end for an answer from the answer cache.
 std::string formatAccessLine(const AccessRecord& record, std::time_t when);
 
 }  // namespace tavrin::host::serve

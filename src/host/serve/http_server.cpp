@@ -214,6 +214,8 @@ int runServer(const ServeOptions& options) {
                 nullptr, &endPages};
   const std::shared_ptr<SiteState> state = openSiteState(options, root, site.pages.scriptTimeout, errors);
   site.pages.state = state;
+  site.pages.componentVouched = options.componentLibrary.empty();
+  site.answerCacheBytes = options.answerCache == "on" ? options.answerCacheMemory : 0;
   SiteRouter router(std::move(site), errors);
   Limits limits;
   limits.maxBody = options.maxBody;

@@ -45,6 +45,8 @@ std::shared_ptr<const ParsedPage> PageCache::page(const PageLocation& location) 
   const platform::WholeFile bytes = readPage(location);
   auto parsed = std::make_shared<ParsedPage>();
   parsed->result = parsePage(bytes.bytes, location);
+  parsed->answerInputs = parsed->result ? answerInputsOf(parsed->result.program)
+                                        : AnswerInputs{"it does not parse", {}, false};
   parsed->files.emplace_back(location.physicalPath, bytes.identity);
   // Every identity was taken before its file's read; a file changed so recently
   // that a further change might keep its identity is parsed again until it settles.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/script/answer_cacheability.h"
 #include "host/script/program_parser.h"
 #include "platform/files/file_identity.h"
 
@@ -23,6 +24,7 @@ struct ParsedPage {
   PageParseResult result;
   // The page, then every file it included or looked for: nothing for one that was not there.
   std::vector<std::pair<std::string, std::optional<platform::FileIdentity>>> files;
+  AnswerInputs answerInputs;  // what its answers depend on; refused for a page with a syntax error
 };
 
 // Safe from any thread; a page is parsed outside the lock, so a slow parse holds up no other page.

@@ -13,6 +13,7 @@
 #include "host/serve/status_responses.h"
 #include "platform/automation/page_abort.h"
 #include "platform/automation/page_diagnostics.h"
+#include "platform/files/file_reads.h"
 #include "platform/files/virtual_path.h"
 #include "platform/pagehost/output_sink.h"
 #include "platform/text/ascii_case.h"
@@ -115,7 +116,7 @@ void PageHandler::prepare(const std::string& virtualPath) {
 
 PageAnswer PageHandler::respond(const std::string& virtualPath, platform::RequestData request,
                                 const std::string& requestLine) {
-  if (raised(settings_.endPages)) return {stoppingResponse(), std::nullopt};
+  if (raised(settings_.endPages)) return {stoppingResponse(), std::nullopt, nullptr, std::nullopt};
   platform::StringSink output;
   platform::LimitedSink limited(output, settings_.maxOutput);
   StringResponse response{http::status::ok, 11};
@@ -123,9 +124,18 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
   std::optional<PageRunError> failure;
   std::string diagnostics;
   const PageLocation location = locationOf(virtualPath);
+  std::shared_ptr<const AnswerInputs> inputs;
+  std::optional<platform::FileReadNotes> reads;
+  std::shared_ptr<const ParsedPage> parsed;
   try {
-    const std::shared_ptr<const ParsedPage> parsed = cache_.page(location);
+    parsed = cache_.page(location);
     const SessionRequest sessionRequest = sessionRequestOf(request);
+    if (settings_.offerAnswers && !parsed->answerInputs.refusal &&
+        (settings_.componentVouched || !parsed->answerInputs.createsComponent)) {
+      inputs = std::shared_ptr<const AnswerInputs>(parsed, &parsed->answerInputs);
+      // A visitor with a session runs the page, so that the session lives on.
+      if (!sessionRequest.cookieId) reads.emplace();
+    }
     platform::Page page = platform::makePageForRequest(
         limited, {location.documentRoot, virtualPath, true, settings_.followLinks}, std::move(request));
     page.server->limitScriptTime(settings_.scriptTimeout);
@@ -139,7 +149,7 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
       if (!failure) failure = runPage(parsed->result, page, options);
     } catch (const platform::PageAbort& abort) {
       if (abort.reason() == platform::PageAbort::Reason::FileChanging) throw;
-      if (raised(settings_.endPages)) return {stoppingResponse(), std::nullopt};
+      if (raised(settings_.endPages)) return {stoppingResponse(), std::nullopt, nullptr, std::nullopt};
       failure = hostFailure(
           abort.reason() == platform::PageAbort::Reason::ScriptTimeout ? timeoutMessage() : abort.what(), virtualPath);
     } catch (const std::bad_alloc&) {
@@ -160,7 +170,7 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
   } catch (const StateUnavailable& unavailable) {
     errors_.write("tavrin-popup serve: " + requestLine + " (" + location.physicalPath +
                   "): sessions cannot be kept: " + unavailable.what() + "\n");
-    return {stateUnavailableResponse(), std::nullopt};
+    return {stateUnavailableResponse(), std::nullopt, nullptr, std::nullopt};
   } catch (const platform::PageAbort& abort) {
     // A file rewritten in place at every attempt to read it: no answer rather than half of one.
     errors_.write("tavrin-popup serve: " + requestLine + " (" + location.physicalPath + "): 503: " + abort.what() +
@@ -168,7 +178,7 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
     StringResponse busy = statusResponse(http::status::service_unavailable,
                                          "A file of this page is being rewritten; try again in a moment.");
     busy.set(http::field::retry_after, "1");
-    return {std::move(busy), std::nullopt};
+    return {std::move(busy), std::nullopt, nullptr, std::nullopt};
   } catch (const std::exception& error) {
     // A page that cannot be read or exhausts memory is that page's failure; the worker goes on.
     failure = hostFailure(error.what(), virtualPath);
@@ -188,7 +198,14 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
     errors_.write(diagnostics);
   }
   response.prepare_payload();
-  return {std::move(response), std::move(id)};
+  PageAnswer answer{std::move(response), std::move(id), std::move(inputs), std::nullopt};
+  // Notes in the error log come from running the page: an answer that leaves some runs each time.
+  if (reads && !answer.failure && diagnostics.empty() && answer.response.count(http::field::set_cookie) == 0) {
+    std::vector<AnswerSource>& sources = answer.keep.emplace();
+    for (const auto& [path, identity] : parsed->files) sources.push_back({path, identity, true});
+    for (const platform::FileRead& read : reads->reads()) sources.push_back({read.path, read.identity, false});
+  }
+  return answer;
 }
 
 std::string PageHandler::timeoutMessage() const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "host/serve/answer_cache.h"
 #include "host/serve/log_stream.h"
 #include "host/serve/page_cache.h"
 #include "host/serve/page_state.h"
@@ -26,11 +27,17 @@ struct PageSettings {
   std::chrono::steady_clock::duration scriptTimeout{};
   std::shared_ptr<SiteState> state;  // sessions and the application; none: each page has its own
   const std::atomic<bool>* endPages = nullptr;  // raised when the server stops: pages end at once
+  bool offerAnswers = false;        // answers that may be kept say so (the answer cache is on)
+  bool componentVouched = true;     // the menu component is the one installed beside the host
 };
 
 struct PageAnswer {
   StringResponse response;             // the page's own, or for a failure 500 with its output and report
   std::optional<std::string> failure;  // a failed page's request identifier, which its error log line carries
+  // What answers of the page depend on, when they may be kept at all; set only when answers are offered.
+  std::shared_ptr<const AnswerInputs> inputs;
+  // Set: this answer may be kept, for as long as these files stay as they were.
+  std::optional<std::vector<AnswerSource>> keep;
 };
 
 class PageHandler {

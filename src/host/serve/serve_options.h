@@ -38,6 +38,8 @@ struct ServeOptions {
   std::int32_t sessionTimeout = 20;     // minutes
   std::size_t maxSessions = 10000;      // kept in memory at once
   std::string sessionStore = "memory";  // or redis://HOST:PORT/DB
+  std::string answerCache = "on";       // or "off"
+  std::uint64_t answerCacheMemory = 64 * 1024 * 1024;
 };
 
 // The connection cap when none is given and descriptors allow it.

@@ -233,6 +233,7 @@ void Session::answer() {
     record_.proxy = connection_.peerAddress;
   }
   if (routed.page) return runPage(std::move(routed.page), request, keepAlive);
+  record_.fromAnswerCache = routed.fromAnswerCache;
   respond(std::move(routed.response), keepAlive, request.method() == http::verb::head, request.version());
 }
 

@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include "host/pagerun/installed_files.h"
+#include "host/serve/answer_key.h"
 #include "host/serve/content_types.h"
 #include "host/serve/page_scan.h"
 #include "host/serve/static_files.h"
 #include "host/serve/status_responses.h"
 #include "platform/files/regular_file.h"
 #include "platform/files/whole_file.h"
+#include "platform/pagehost/browser_gate.h"
+#include "platform/pagehost/request.h"
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host::serve {
@@ -32,13 +35,27 @@ bool isMultipart(const SiteRequest& request) {
   return type.size() >= 10 && platform::equalsIgnoringCase(type.substr(0, 10), "multipart/");
 }
 
+// Session_OnStart runs for every new visitor and may write to the page or fill the session, whose
+// cookie then goes out; Session_OnEnd runs for sessions that pages find expired. Neither may be skipped.
+bool keepsAnswers(const SiteSettings& settings) {
+  if (settings.answerCacheBytes == 0) return false;
+  const std::shared_ptr<SiteState>& state = settings.pages.state;
+  return !state || (!state->events().has(SiteEvent::SessionStart) && !state->events().has(SiteEvent::SessionEnd));
+}
+
+PageSettings offering(PageSettings pages, bool offer) {
+  pages.offerAnswers = offer;
+  return pages;
+}
+
 }  // namespace
 
 SiteRouter::SiteRouter(SiteSettings settings, LogStream& errors)
     : settings_(std::move(settings)),
       files_{settings_.root.string(), settings_.pages.followLinks},
       errors_(errors),
-      pages_(settings_.pages, errors) {
+      answers_(keepsAnswers(settings_) ? std::make_unique<AnswerCache>(settings_.answerCacheBytes, files_) : nullptr),
+      pages_(offering(settings_.pages, answers_ != nullptr), errors) {
   preparePages();
 }
 
@@ -113,7 +130,14 @@ Routed SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInf
   if (isMultipart(request)) {
     return {statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported."), {}};
   }
-  // Pages run on the workers, away from the network threads.
+  // A kept answer goes out at once; other pages run on the workers, away from the network threads.
+  if (answers_ && !carriesSessionCookie(request)) {
+    if (const std::shared_ptr<const AnswerInputs> inputs = answers_->inputsOf(path)) {
+      if (std::optional<StringResponse> kept = answers_->find(answerKeyOf(request, connection, target, path, *inputs))) {
+        return {std::move(*kept), {}, true};
+      }
+    }
+  }
   return {{}, [this, request, connection, target, path] { return runPage(request, connection, target, path); }};
 }
 
@@ -130,7 +154,28 @@ StringResponse SiteRouter::runPage(const SiteRequest& request, const ConnectionI
     answer.response.set("X-Request-Id", *answer.failure);
   }
   if (settings_.userAgent.empty()) answer.response.set(http::field::vary, "User-Agent");
+  if (answers_) {
+    answers_->learn(path, answer.inputs);
+    if (answer.keep) {
+      answers_->store(answerKeyOf(request, connection, target, path, *answer.inputs), answer.response,
+                      std::move(*answer.keep));
+    }
+  }
   return std::move(answer.response);
+}
+
+std::string SiteRouter::answerKeyOf(const SiteRequest& request, const ConnectionInfo& connection,
+                                    const RequestTarget& target, const std::string& path,
+                                    const AnswerInputs& inputs) const {
+  const std::string_view userAgent =
+      settings_.userAgent.empty() ? request[http::field::user_agent] : std::string_view(settings_.userAgent);
+  AnswerKeyInputs key{path, platform::userAgentPassesGate(userAgent), {}};
+  if (!inputs.serverVariables.empty()) {
+    // Read as the page reads them, from the same request data.
+    const platform::Request page(pageRequest(request, connection, target, path));
+    for (const std::string& name : inputs.serverVariables) key.serverVariables.emplace_back(name, page.serverVariable(name));
+  }
+  return answerKey(request, key);
 }
 
 platform::RequestData SiteRouter::pageRequest(const SiteRequest& request, const ConnectionInfo& connection,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,7 +38,8 @@ using PageJob = std::function<StringResponse()>;
 // The answer, or the page that gives it.
 struct Routed {
   SiteResponse response;
-  PageJob page;  // set: run it for the answer
+  PageJob page;                  // set: run it for the answer
+  bool fromAnswerCache = false;  // the response is a page's answer kept from an earlier run
 };
 
 struct SiteSettings {
@@ -49,6 +51,7 @@ struct SiteSettings {
   PublishRules publish;
   ErrorSettings errors;
   PageSettings pages;  // its root and its followLinks rule every file the site opens
+  std::size_t answerCacheBytes = 0;  // 0: no answer is kept
 };
 
 class SiteRouter {
@@ -81,10 +84,13 @@ class SiteRouter {
   bool isIncluded(const struct stat& status);
   void preparePages();
   std::optional<std::filesystem::path> installedClientFile(const std::string& path) const;
+  std::string answerKeyOf(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
+                          const std::string& path, const AnswerInputs& inputs) const;
 
   SiteSettings settings_;
   platform::FileRoot files_;
   LogStream& errors_;
+  std::unique_ptr<AnswerCache> answers_;  // none when answers are not kept
   PageHandler pages_;
   std::mutex scanLock_;
   std::chrono::steady_clock::time_point scanned_;

@@ -16,6 +16,7 @@
 
 #include "platform/automation/page_abort.h"
 #include "platform/files/file_identity.h"
+#include "platform/files/file_reads.h"
 #include "platform/files/regular_file.h"
 #include "platform/files/whole_file.h"
 
@@ -181,6 +182,7 @@ DocumentCache& cache() {
 }  // namespace
 
 ParseResult loadFile(CopyOnWriteTree& tree, const std::string& path, const FileRoot& root) {
+  noteFileRead(path);
   const PathKeyView key{root.folder, root.followLinks, path};
   // Taken before the file is looked at, so that the time trusted starts no later than the look.
   const Clock::time_point now = Clock::now();

@@ -22,7 +22,8 @@ TEST_F(CacheServe, AnIncludeThatComesBackIsUsedOnTheNextRequest) {
   writeFile(site / "inc.inc", "inc ");
   age(site / "page.asp");
   age(site / "inc.inc");
-  start();
+  // The parsed pages alone: a kept answer is looked at again only once a second.
+  start({"--answer-cache", "off"});
   EXPECT_EQ(server->get("/page.asp").body(), "inc page");
   fs::rename(site / "inc.inc", folder / "inc.inc");
   const Answer gone = server->get("/page.asp");
