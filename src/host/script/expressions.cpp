@@ -1,4 +1,5 @@
 // Expressions, calls and assignments of the page interpreter.
+#include <array>
 #include <string>
 
 #include "host/script/interpreter.h"
@@ -77,19 +78,34 @@ Value PageInterpreter::evaluate(const Expr& expression) {
   return Value();  // unreachable: every expression kind is handled above
 }
 
-// A left-deep chain such as "a & b & c & ..." is walked, not recursed, however long it is.
+// A left-deep chain such as "a & b & c & ..." is walked, not recursed, however long it is; the value so
+// far moves from one link to the next, so a chain of "&" grows one string.
 Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
-  const auto apply = [&](const BinaryExpr& node, const Value& left) {
+  const auto apply = [&](const BinaryExpr& node, Value left) {
     if (node.op == Operator::Is) return applyBinary(node.op, left, evaluate(*node.right));
-    return applyBinary(node.op, valueOf(left), valueOf(evaluate(*node.right)),
+    if (node.op == Operator::Concatenate) return concatenate(valueOf(std::move(left)), valueOf(evaluate(*node.right)));
+    return applyBinary(node.op, valueOf(std::move(left)), valueOf(evaluate(*node.right)),
                        {isLiteral(*node.left), isLiteral(*node.right)});
   };
   if (binary.left->kind != ExprKind::Binary) return apply(binary, evaluate(*binary.left));
-  std::vector<const BinaryExpr*> chain;
+  // Most chains are short: their links are kept here, longer ones on the heap.
+  constexpr std::size_t kShortChain = 16;
+  std::array<const BinaryExpr*, kShortChain> shortChain;
+  std::vector<const BinaryExpr*> longChain;
+  std::size_t length = 0;
   const Expr* node = &binary;
-  for (; node->kind == ExprKind::Binary; node = as<BinaryExpr>(*node).left) chain.push_back(&as<BinaryExpr>(*node));
+  for (; node->kind == ExprKind::Binary; node = as<BinaryExpr>(*node).left) {
+    if (length == kShortChain) longChain.assign(shortChain.begin(), shortChain.end());
+    if (length >= kShortChain) {
+      longChain.push_back(&as<BinaryExpr>(*node));
+    } else {
+      shortChain[length] = &as<BinaryExpr>(*node);
+    }
+    ++length;
+  }
+  const BinaryExpr* const* links = length > kShortChain ? longChain.data() : shortChain.data();
   Value value = evaluate(*node);
-  for (auto link = chain.rbegin(); link != chain.rend(); ++link) value = apply(**link, value);
+  for (std::size_t link = length; link-- > 0;) value = apply(*links[link], std::move(value));
   return value;
 }
 
@@ -198,8 +214,19 @@ platform::ObjectRef PageInterpreter::objectOf(const MemberExpr& member) {
 }
 
 Value PageInterpreter::invokeMember(const MemberExpr& member, unsigned kinds, std::span<Value> arguments) {
-  const platform::ObjectRef object = objectOf(member);
-  return platform::invoke(object, member.member, kinds, arguments);
+  return invokeAt(member, objectOf(member), kinds, arguments);
+}
+
+Value PageInterpreter::invokeAt(const MemberExpr& site, const platform::ObjectRef& object, unsigned kinds,
+                                platform::Args arguments) {
+  if (!object) return platform::invoke(object, site.member, kinds, arguments);  // Object required
+  const platform::MemberBinding* bound = site.binding.load(std::memory_order_acquire);
+  if (bound == nullptr || !object->members().holds(bound)) {
+    bound = object->bind(site.member);
+    if (bound == nullptr) return object->invoke(site.member, kinds, arguments);
+    site.binding.store(bound, std::memory_order_release);
+  }
+  return object->invokeBound(*bound, kinds, arguments);
 }
 
 // Copies: by-reference parameters of objects see the values, the page's variables stay as they are.
@@ -235,7 +262,7 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
     }
     case ExprKind::Member: {
       const auto& member = as<MemberExpr>(target);
-      setProperty(objectOf(member), member.member, putKind, value);
+      setProperty(objectOf(member), member, putKind, value);
       return;
     }
     case ExprKind::Call: {
@@ -245,7 +272,7 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
         const auto& member = as<MemberExpr>(*call.callee);
         const platform::ObjectRef object = objectOf(member);
         arguments.push_back(std::move(value));
-        platform::invoke(object, member.member, putKind, arguments);
+        invokeAt(member, object, putKind, arguments);
         return;
       }
       if (call.callee->kind == ExprKind::Name) {
@@ -286,16 +313,17 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
                                   "Illegal assignment");
 }
 
-void PageInterpreter::setProperty(const platform::ObjectRef& object, std::string_view name, unsigned putKind,
+void PageInterpreter::setProperty(const platform::ObjectRef& object, const MemberExpr& site, unsigned putKind,
                                   Value& value) {
   if (watch_ == nullptr || !object) {
-    platform::invoke(object, name, putKind, platform::Args(&value, 1));
+    invokeAt(site, object, putKind, platform::Args(&value, 1));
     return;
   }
+  const std::string_view name = site.member;
   // The value as the page gave it: a member may change its argument in place.
   const Value given = value;
   try {
-    platform::invoke(object, name, putKind, platform::Args(&value, 1));
+    invokeAt(site, object, putKind, platform::Args(&value, 1));
   } catch (const platform::AutomationError& error) {
     watch_->refused(*object, name, given, error);
     throw;

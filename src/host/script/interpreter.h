@@ -111,10 +111,13 @@ class PageInterpreter final : private ClassRunner {
   platform::Value callStatement(const Expr& call);
   platform::Value applyArguments(platform::Value target, std::span<platform::Value> arguments);
   platform::Value invokeMember(const MemberExpr& member, unsigned kinds, std::span<platform::Value> arguments);
+  // The site's member of `object`, through the binding the site keeps when the object's table holds it.
+  platform::Value invokeAt(const MemberExpr& site, const platform::ObjectRef& object, unsigned kinds,
+                           platform::Args arguments);
   platform::ObjectRef objectOf(const MemberExpr& member);
   std::vector<platform::Value> evaluateArguments(const ArgumentList& arguments);
   void assign(const Expr& target, platform::Value value, bool byReference);
-  void setProperty(const platform::ObjectRef& object, std::string_view name, unsigned putKind, platform::Value& value);
+  void setProperty(const platform::ObjectRef& object, const MemberExpr& site, unsigned putKind, platform::Value& value);
   platform::Value& assignableSlot(const NameExpr& name);
   Variable* findVariable(std::string_view name);
   bool isOwnResult(std::string_view name) const;

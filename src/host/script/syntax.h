@@ -4,6 +4,7 @@
 // Every node lives in the program's arena and is trivially destructible.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,10 @@
 
 #include "platform/automation/value.h"
 #include "platform/files/file_identity.h"
+
+namespace tavrin::platform {
+struct MemberBinding;
+}  // namespace tavrin::platform
 
 namespace tavrin::host {
 
@@ -65,6 +70,9 @@ struct MemberExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Member;
   const Expr* object;
   std::string_view member;  // as written
+  // The member this site reached last, on any thread: used again while the object's table holds it.
+  // Objects that find their members themselves (a page's classes) give none and are reached by name.
+  mutable std::atomic<const platform::MemberBinding*> binding;
 };
 
 // Arguments in call order; a null entry is an argument left out.
