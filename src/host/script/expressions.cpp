@@ -352,7 +352,7 @@ Value& PageInterpreter::assignableSlot(const NameExpr& name) {
 PageInterpreter::Variable* PageInterpreter::findVariable(std::string_view name) {
   Frame& frame = *frames_.back();
   if (frame.procedure != nullptr) {
-    if (const auto found = frame.variables.find(name); found != frame.variables.end()) return &found->second;
+    if (Variable* found = frame.variables.find(name)) return found;
   }
   if (frame.instance != nullptr) {
     const auto& members = frame.instance->definition().members;
@@ -360,8 +360,7 @@ PageInterpreter::Variable* PageInterpreter::findVariable(std::string_view name) 
       return &frame.instance->field(static_cast<std::size_t>(found->second.field));
     }
   }
-  if (const auto found = globals_.variables.find(name); found != globals_.variables.end()) return &found->second;
-  return nullptr;
+  return globals_.variables.find(name);
 }
 
 bool PageInterpreter::isOwnResult(std::string_view name) const {

@@ -98,13 +98,13 @@ std::optional<PageFailure> PageInterpreter::run() {
 void PageInterpreter::releaseGlobals() noexcept {
   try {
     std::vector<std::pair<std::string_view, Value>> released;
-    for (auto& [name, variable] : globals_.variables) {
+    globals_.variables.forEach([&](std::string_view name, Variable& variable) {
       const platform::ValueType type = variable.value.type();
       // The host's objects stay for the Terminate code to use.
       if (!variable.constant && (type == platform::ValueType::Object || type == platform::ValueType::Array)) {
         released.emplace_back(name, std::exchange(variable.value, Value()));
       }
-    }
+    });
     std::sort(released.begin(), released.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [name, value] : released) value = Value();
   } catch (const std::bad_alloc&) {
@@ -475,7 +475,7 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
       continue;  // the array went or shrank: the element is gone
     }
     platform::ValueArray& array = platform::ownArray(owner->slot());
-    array.elements[array.offsetOf(back.subscripts)] = std::move(frame.variables.at(back.parameter).slot());
+    array.elements[array.offsetOf(back.subscripts)] = std::move(frame.variables[back.parameter].slot());
   }
   return result;
 }

@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/script/builtins/builtins.h"
@@ -19,6 +18,7 @@
 #include "host/script/script_error.h"
 #include "host/script/stack_budget.h"
 #include "host/script/syntax.h"
+#include "host/script/variable_table.h"
 #include "platform/pagehost/page.h"
 
 namespace tavrin::host {
@@ -58,7 +58,7 @@ class PageInterpreter final : private ClassRunner {
     const Procedure* procedure = nullptr;  // null for the page itself
     platform::ObjectRef self;              // Me: the instance whose procedure runs, else null
     ClassInstance* instance = nullptr;     // the same, as its class
-    std::unordered_map<std::string_view, Variable> variables;
+    VariableTable variables;
     platform::Value result;  // a Function's return value
     bool resumeNext = false;
   };

@@ -1,0 +1,32 @@
+#include "host/script/variable_table.h"
+
+#include <utility>
+
+namespace tavrin::host {
+
+VariableTable::~VariableTable() {
+  // A value's release may run a Class_Terminate, so they go one by one, newest first.
+  while (size_ > 0) {
+    --size_;
+    at(size_).variable = ScriptVariable{};
+  }
+}
+
+ScriptVariable* VariableTable::find(std::string_view name) noexcept {
+  for (std::size_t index = 0; index < size_; ++index) {
+    Entry& entry = at(index);
+    if (sameName(entry.name, name)) return &entry.variable;
+  }
+  return nullptr;
+}
+
+ScriptVariable& VariableTable::operator[](std::string_view name) {
+  if (ScriptVariable* found = find(name)) return *found;
+  if (size_ >= kInline && (size_ - kInline) % kChunk == 0) chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+  Entry& entry = at(size_);
+  entry.name = name;
+  ++size_;
+  return entry.variable;
+}
+
+}  // namespace tavrin::host

@@ -1,0 +1,62 @@
+#pragma once
+// The variables of one scope (the page's, or one call's) by lower-case name.
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "host/script/script_variable.h"
+
+namespace tavrin::host {
+
+// A scope holds a handful of names, so they are searched in order rather than hashed, and the first few
+// live inside the table itself: a call allocates nothing for its variables. No variable moves once added:
+// by-reference parameters point at their callers' variables.
+class VariableTable {
+ public:
+  VariableTable() = default;
+  VariableTable(const VariableTable&) = delete;
+  VariableTable& operator=(const VariableTable&) = delete;
+  // The last added goes first, as a scope's values are let go.
+  ~VariableTable();
+
+  ScriptVariable* find(std::string_view name) noexcept;
+  bool contains(std::string_view name) noexcept { return find(name) != nullptr; }
+  // The variable of that name, added Empty when the scope has none.
+  ScriptVariable& operator[](std::string_view name);
+
+  template <class Visit>
+  void forEach(Visit&& visit) {
+    for (std::size_t index = 0; index < size_; ++index) {
+      Entry& entry = at(index);
+      visit(entry.name, entry.variable);
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string_view name;
+    ScriptVariable variable;
+  };
+  static constexpr std::size_t kInline = 4;
+  static constexpr std::size_t kChunk = 8;
+
+  static bool sameName(std::string_view a, std::string_view b) noexcept {
+    // The parser keeps one copy of each name, so most matches are the same characters.
+    return a.size() == b.size() && (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+  }
+  Entry& at(std::size_t index) {
+    if (index < kInline) return inline_[index];
+    index -= kInline;
+    return chunks_[index / kChunk][index % kChunk];
+  }
+
+  std::array<Entry, kInline> inline_;
+  std::vector<std::unique_ptr<Entry[]>> chunks_;  // the names past the first few, kChunk at a time
+  std::size_t size_ = 0;
+};
+
+}  // namespace tavrin::host
