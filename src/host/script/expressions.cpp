@@ -40,6 +40,18 @@ std::vector<std::int32_t> subscripts(std::span<Value> arguments) {
   return result;
 }
 
+// Where an element is: most arrays have few dimensions, whose subscripts need no allocation.
+std::size_t elementOffset(const platform::ValueArray& array, std::span<Value> arguments) {
+  constexpr std::size_t kFew = 4;
+  if (arguments.size() > kFew) return array.offsetOf(subscripts(arguments));
+  std::array<std::int32_t, kFew> few{};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i].isMissing()) platform::raiseSubscriptOutOfRange();
+    few[i] = platform::toInt32(arguments[i]);
+  }
+  return array.offsetOf(std::span<const std::int32_t>(few.data(), arguments.size()));
+}
+
 }  // namespace
 
 Value PageInterpreter::evaluate(const Expr& expression) {
@@ -140,17 +152,17 @@ Value PageInterpreter::evaluateName(const NameExpr& name) {
 Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) {
   const Expr& callee = *call.callee;
   if (callee.kind == ExprKind::Member) {
-    std::vector<Value> arguments = evaluateArguments(call.arguments);
+    ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     return invokeMember(as<MemberExpr>(callee), memberKinds, arguments);
   }
   if (callee.kind != ExprKind::Name) {
-    std::vector<Value> arguments = evaluateArguments(call.arguments);
+    ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     return applyArguments(evaluate(callee), arguments);
   }
   const auto& name = as<NameExpr>(callee);
   if (isOwnResult(name.name)) return callProcedure(*frames_.back()->procedure, call.arguments);
   if (Variable* variable = findVariable(name.name)) {
-    std::vector<Value> arguments = evaluateArguments(call.arguments);
+    ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     return applyArguments(variable->slot(), arguments);
   }
   if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
@@ -160,7 +172,7 @@ Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) 
     return callProcedure(*procedure->second, call.arguments);
   }
   if (name.builtin >= 0) {
-    const std::vector<Value> arguments = evaluateArguments(call.arguments);
+    const ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     Value result = callBuiltin(name.builtin, builtins_, arguments);
     if ((memberKinds & platform::kGet) && builtinHasNoValue(name.builtin)) platform::raiseTypeMismatch();
     if (memberKinds == platform::kCall && builtinResultRequired(name.builtin)) {
@@ -198,7 +210,7 @@ Value PageInterpreter::callStatement(const Expr& call) {
 Value PageInterpreter::applyArguments(Value target, std::span<Value> arguments) {
   if (target.type() == ValueType::Array) {
     const platform::ValueArray& array = *target.array();
-    return array.elements[array.offsetOf(subscripts(arguments))];
+    return array.elements[elementOffset(array, arguments)];
   }
   if (target.type() == ValueType::Object) {
     return platform::invoke(target.object(), defaultMemberOf(target.object()), platform::kGet | platform::kCall,
@@ -230,8 +242,8 @@ Value PageInterpreter::invokeAt(const MemberExpr& site, const platform::ObjectRe
 }
 
 // Copies: by-reference parameters of objects see the values, the page's variables stay as they are.
-std::vector<Value> PageInterpreter::evaluateArguments(const ArgumentList& arguments) {
-  std::vector<Value> values;
+ValueListPool::Lease PageInterpreter::evaluateArguments(const ArgumentList& arguments) {
+  ValueListPool::Lease values(argumentLists_);
   values.reserve(arguments.count);
   for (const Expr* argument : arguments) {
     values.push_back(argument != nullptr ? evaluate(*argument) : Value(platform::MissingArgument{}));
@@ -267,7 +279,7 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
     }
     case ExprKind::Call: {
       const auto& call = as<CallExpr>(target);
-      std::vector<Value> arguments = evaluateArguments(call.arguments);
+      ValueListPool::Lease arguments = evaluateArguments(call.arguments);
       if (call.callee->kind == ExprKind::Member) {
         const auto& member = as<MemberExpr>(*call.callee);
         const platform::ObjectRef object = objectOf(member);
@@ -287,7 +299,7 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
         Value& slot = assignableSlot(name);
         if (slot.type() == ValueType::Array) {
           platform::ValueArray& array = platform::ownArray(slot);
-          array.elements[array.offsetOf(subscripts(arguments))] = std::move(value);
+          array.elements[elementOffset(array, arguments)] = std::move(value);
           return;
         }
         if (slot.type() == ValueType::Object) {

@@ -18,6 +18,7 @@
 #include "host/script/script_error.h"
 #include "host/script/stack_budget.h"
 #include "host/script/syntax.h"
+#include "host/script/value_list_pool.h"
 #include "host/script/variable_table.h"
 #include "platform/pagehost/page.h"
 
@@ -115,7 +116,7 @@ class PageInterpreter final : private ClassRunner {
   platform::Value invokeAt(const MemberExpr& site, const platform::ObjectRef& object, unsigned kinds,
                            platform::Args arguments);
   platform::ObjectRef objectOf(const MemberExpr& member);
-  std::vector<platform::Value> evaluateArguments(const ArgumentList& arguments);
+  ValueListPool::Lease evaluateArguments(const ArgumentList& arguments);
   void assign(const Expr& target, platform::Value value, bool byReference);
   void setProperty(const platform::ObjectRef& object, const MemberExpr& site, unsigned putKind, platform::Value& value);
   platform::Value& assignableSlot(const NameExpr& name);
@@ -134,6 +135,7 @@ class PageInterpreter final : private ClassRunner {
   Frame globals_;
   std::vector<Frame*> frames_;  // the page, then each procedure being called
   std::vector<platform::Value> withObjects_;
+  ValueListPool argumentLists_;
   std::shared_ptr<ClassRunnerLink> classLink_;
 };
 
