@@ -133,7 +133,7 @@ Value PageInterpreter::valueOf(Value value) {
 
 Value PageInterpreter::evaluateName(const NameExpr& name) {
   if (isOwnResult(name.name)) return frames_.back()->result;
-  if (Variable* variable = findVariable(name.name)) return variable->slot();
+  if (Variable* variable = findVariable(name)) return variable->slot();
   if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
     return callProcedure(*member->get, {}, frames_.back()->self);
   }
@@ -161,7 +161,7 @@ Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) 
   }
   const auto& name = as<NameExpr>(callee);
   if (isOwnResult(name.name)) return callProcedure(*frames_.back()->procedure, call.arguments);
-  if (Variable* variable = findVariable(name.name)) {
+  if (Variable* variable = findVariable(name)) {
     ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     return applyArguments(variable->slot(), arguments);
   }
@@ -198,7 +198,7 @@ Value PageInterpreter::callStatement(const Expr& call) {
       if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
         return callProcedure(*procedure->second, {});
       }
-      if (name.builtin >= 0 && findVariable(name.name) == nullptr) return callBuiltin(name.builtin, builtins_, {});
+      if (name.builtin >= 0 && findVariable(name) == nullptr) return callBuiltin(name.builtin, builtins_, {});
       raiseNotCallable(name.name);
     }
     default: break;
@@ -290,7 +290,7 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
       if (call.callee->kind == ExprKind::Name) {
         const auto& name = as<NameExpr>(*call.callee);
         // `Session("x") = 1` assigns through the object: the constant that names it stays as it is.
-        if (Variable* variable = isOwnResult(name.name) ? nullptr : findVariable(name.name);
+        if (Variable* variable = isOwnResult(name.name) ? nullptr : findVariable(name);
             variable != nullptr && variable->constant && variable->slot().type() == ValueType::Object) {
           arguments.push_back(std::move(value));
           platform::invoke(variable->slot().object(), defaultMemberOf(variable->slot().object()), putKind, arguments);
@@ -346,7 +346,7 @@ void PageInterpreter::setProperty(const platform::ObjectRef& object, const Membe
 Value& PageInterpreter::assignableSlot(const NameExpr& name) {
   Frame& frame = *frames_.back();
   if (isOwnResult(name.name)) return frame.result;
-  Variable* variable = findVariable(name.name);
+  Variable* variable = findVariable(name);
   // A procedure's name is no variable: assigning to it is as illegal as assigning to a constant.
   const bool procedure =
       variable == nullptr && (program_.procedures.contains(name.name) || ownClassMember(name.name) != nullptr);
@@ -366,13 +366,27 @@ PageInterpreter::Variable* PageInterpreter::findVariable(std::string_view name) 
   if (frame.procedure != nullptr) {
     if (Variable* found = frame.variables.find(name)) return found;
   }
-  if (frame.instance != nullptr) {
-    const auto& members = frame.instance->definition().members;
-    if (const auto found = members.find(name); found != members.end() && found->second.field >= 0) {
-      return &frame.instance->field(static_cast<std::size_t>(found->second.field));
-    }
-  }
+  if (Variable* field = ownField(frame, name)) return field;
   return globals_.variables.find(name);
+}
+
+// The same search as by name alone, in the same order, starting where the name was found before.
+PageInterpreter::Variable* PageInterpreter::findVariable(const NameExpr& name) {
+  Frame& frame = *frames_.back();
+  if (frame.procedure != nullptr) {
+    if (Variable* found = frame.variables.find(name.name, name.localSlot)) return found;
+  }
+  if (Variable* field = ownField(frame, name.name)) return field;
+  return globals_.variables.find(name.name, name.globalSlot);
+}
+
+PageInterpreter::Variable* PageInterpreter::ownField(Frame& frame, std::string_view name) {
+  if (frame.instance == nullptr) return nullptr;
+  const auto& members = frame.instance->definition().members;
+  if (const auto found = members.find(name); found != members.end() && found->second.field >= 0) {
+    return &frame.instance->field(static_cast<std::size_t>(found->second.field));
+  }
+  return nullptr;
 }
 
 bool PageInterpreter::isOwnResult(std::string_view name) const {

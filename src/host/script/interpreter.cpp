@@ -447,12 +447,12 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
     Variable variable;
     Variable* caller = nullptr;
     if (parameter.byReference && argument->kind == ExprKind::Name && !isOwnResult(as<NameExpr>(*argument).name)) {
-      caller = findVariable(as<NameExpr>(*argument).name);
+      caller = findVariable(as<NameExpr>(*argument));
     }
     if (caller != nullptr && !caller->constant) {
       variable.reference = &caller->slot();
     } else if (const NameExpr* owner = parameter.byReference ? elementOwner(*argument) : nullptr;
-               owner != nullptr && !isOwnResult(owner->name) && (caller = findVariable(owner->name)) != nullptr &&
+               owner != nullptr && !isOwnResult(owner->name) && (caller = findVariable(*owner)) != nullptr &&
                caller->slot().type() == ValueType::Array) {
       ElementBack back{owner->name, {}, parameter.name};
       for (const Value& index : evaluateArguments(as<CallExpr>(*argument).arguments)) {

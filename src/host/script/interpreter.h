@@ -121,6 +121,9 @@ class PageInterpreter final : private ClassRunner {
   void setProperty(const platform::ObjectRef& object, const MemberExpr& site, unsigned putKind, platform::Value& value);
   platform::Value& assignableSlot(const NameExpr& name);
   Variable* findVariable(std::string_view name);
+  Variable* findVariable(const NameExpr& name);
+  // A field of the instance whose procedure runs in `frame`, or null.
+  static Variable* ownField(Frame& frame, std::string_view name);
   bool isOwnResult(std::string_view name) const;
   [[noreturn]] void raiseUndefined(std::string_view name) const;
 

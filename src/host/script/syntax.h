@@ -63,6 +63,10 @@ struct NameExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Name;
   std::string_view name;
   std::int16_t builtin;  // index in the built-in table, or -1
+  // Where this name was found last, on any thread: the running procedure's variables and the page's
+  // keep their order from run to run, so the same place most often holds it again. Checked before use.
+  mutable std::atomic<std::uint32_t> localSlot;
+  mutable std::atomic<std::uint32_t> globalSlot;
 };
 
 // `object.member`; a null `object` is the object of the enclosing With.

@@ -2,7 +2,9 @@
 // The variables of one scope (the page's, or one call's) by lower-case name.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -24,6 +26,8 @@ class VariableTable {
   ~VariableTable();
 
   ScriptVariable* find(std::string_view name) noexcept;
+  // The same, looking first at `slot`, where the name was found before; `slot` is set to where it is.
+  ScriptVariable* find(std::string_view name, std::atomic<std::uint32_t>& slot) noexcept;
   bool contains(std::string_view name) noexcept { return find(name) != nullptr; }
   // The variable of that name, added Empty when the scope has none.
   ScriptVariable& operator[](std::string_view name);
