@@ -112,10 +112,8 @@ void PageInterpreter::releaseGlobals() noexcept {
   }
 }
 
-void PageInterpreter::checkStack() const {
-  if (!stack_.available()) {
-    throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
-  }
+void PageInterpreter::raiseOutOfStack() {
+  throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
 }
 
 PageInterpreter::Flow PageInterpreter::executeBlock(Block block) {
@@ -156,7 +154,11 @@ PageInterpreter::Flow PageInterpreter::execute(const Stmt& statement) {
     case StmtKind::WriteText: response_.write(as<WriteTextStmt>(statement).text); return Flow::Normal;
     case StmtKind::WriteValue: {
       const Value value = valueOf(evaluate(*as<WriteValueStmt>(statement).value));
-      if (!value.isNull()) response_.write(platform::toText(value));
+      if (value.type() == ValueType::Text) {
+        response_.write(value.text());
+      } else if (!value.isNull()) {
+        response_.write(platform::toText(value));
+      }
       return Flow::Normal;
     }
     case StmtKind::Assign: {

@@ -97,7 +97,11 @@ class PageInterpreter final : private ClassRunner {
   platform::Value invokeClassMember(ClassInstance& instance, std::string_view name, unsigned kinds,
                                     platform::Args args) override;
   void terminateInstance(const platform::ObjectRef& instance) noexcept override;
-  void checkStack() const;
+  // Asked at every expression and statement: the test stays inline, the error out of line.
+  void checkStack() const {
+    if (!stack_.available()) raiseOutOfStack();
+  }
+  [[noreturn]] static void raiseOutOfStack();
   // What every call of a procedure checks before its frame is made: the argument count, the depth, the stack.
   void enterCall(const Procedure& procedure, std::size_t argumentCount) const;
   void checkDeadline() { deadline_.poll(); }
