@@ -137,9 +137,7 @@ Value PageInterpreter::evaluateName(const NameExpr& name) {
   if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
     return callProcedure(*member->get, {}, frames_.back()->self);
   }
-  if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
-    return callProcedure(*procedure->second, {});
-  }
+  if (name.procedure != nullptr) return callProcedure(*name.procedure, {});
   if (name.builtin >= 0) {
     Value result = callBuiltin(name.builtin, builtins_, {});
     if (builtinHasNoValue(name.builtin)) platform::raiseTypeMismatch();
@@ -168,9 +166,7 @@ Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) 
   if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
     return callProcedure(*member->get, call.arguments, frames_.back()->self);
   }
-  if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
-    return callProcedure(*procedure->second, call.arguments);
-  }
+  if (name.procedure != nullptr) return callProcedure(*name.procedure, call.arguments);
   if (name.builtin >= 0) {
     const ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     Value result = callBuiltin(name.builtin, builtins_, arguments);
@@ -195,9 +191,7 @@ Value PageInterpreter::callStatement(const Expr& call) {
       if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
         return callProcedure(*member->get, {}, frames_.back()->self);
       }
-      if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
-        return callProcedure(*procedure->second, {});
-      }
+      if (name.procedure != nullptr) return callProcedure(*name.procedure, {});
       if (name.builtin >= 0 && findVariable(name) == nullptr) return callBuiltin(name.builtin, builtins_, {});
       raiseNotCallable(name.name);
     }
@@ -349,7 +343,7 @@ Value& PageInterpreter::assignableSlot(const NameExpr& name) {
   Variable* variable = findVariable(name);
   // A procedure's name is no variable: assigning to it is as illegal as assigning to a constant.
   const bool procedure =
-      variable == nullptr && (program_.procedures.contains(name.name) || ownClassMember(name.name) != nullptr);
+      variable == nullptr && (name.procedure != nullptr || ownClassMember(name.name) != nullptr);
   if (variable == nullptr && !procedure) {
     if (program_.optionExplicit) raiseUndefined(name.name);
     variable = &frame.variables[name.name];
@@ -377,7 +371,13 @@ PageInterpreter::Variable* PageInterpreter::findVariable(const NameExpr& name) {
     if (Variable* found = frame.variables.find(name.name, name.localSlot)) return found;
   }
   if (Variable* field = ownField(frame, name.name)) return field;
-  return globals_.variables.find(name.name, name.globalSlot);
+  // The page's variables are only ever added to: a name missing at this count is missing still.
+  std::uint32_t& missed = globalMisses_[name.index];
+  const auto stamp = static_cast<std::uint32_t>(globals_.variables.size() + 1);
+  if (missed == stamp) return nullptr;
+  Variable* found = globals_.variables.find(name.name, name.globalSlot);
+  if (found == nullptr) missed = stamp;
+  return found;
 }
 
 PageInterpreter::Variable* PageInterpreter::ownField(Frame& frame, std::string_view name) {

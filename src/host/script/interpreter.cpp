@@ -58,7 +58,8 @@ PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Pag
       server_(*page.server),
       err_(std::make_shared<ErrObject>()),
       deadline_(options.deadline, options.cancel, page.server.get()),
-      watch_(options.watch) {
+      watch_(options.watch),
+      globalMisses_(program.nameCount, 0) {
   builtins_.now = options.now ? *options.now : localNow();
   builtins_.deadline = &deadline_;
   builtins_.server = page.server.get();

@@ -143,6 +143,8 @@ class PageInterpreter final : private ClassRunner {
   std::vector<Frame*> frames_;  // the page, then each procedure being called
   std::vector<platform::Value> withObjects_;
   ValueListPool argumentLists_;
+  // Per name of the program: 1 + how many variables the page had when the name was last missing from them.
+  std::vector<std::uint32_t> globalMisses_;
   std::shared_ptr<ClassRunnerLink> classLink_;
 };
 

@@ -58,11 +58,16 @@ struct ConstantExpr : Expr {
   ConstantKind which;
 };
 
-// A variable, constant or procedure named on its own; `name` in lower case.
+struct Procedure;
+
+// A variable, constant or procedure named on its own; `name` in lower case. One node stands for
+// every use of the same name in a program.
 struct NameExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Name;
   std::string_view name;
   std::int16_t builtin;  // index in the built-in table, or -1
+  std::uint32_t index;   // numbers the program's names from 0, for tables a run keeps per name
+  const Procedure* procedure;  // the page's Sub or Function of that name, or null; set once the page is read
   // Where this name was found last, on any thread: the running procedure's variables and the page's
   // keep their order from run to run, so the same place most often holds it again. Checked before use.
   mutable std::atomic<std::uint32_t> localSlot;
@@ -384,6 +389,7 @@ struct PageProgram {
   std::unordered_map<std::string_view, ClassDefinition> classes;  // by lower-case name
   std::vector<PageFile> files;
   bool optionExplicit = false;
+  std::uint32_t nameCount = 0;  // of NameExpr nodes: each has its own index below this
   std::uint32_t lastLine = 1;  // of the page file: where failures after the last statement are reported
 };
 

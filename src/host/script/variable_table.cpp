@@ -8,7 +8,9 @@ VariableTable::~VariableTable() {
   // A value's release may run a Class_Terminate, so they go one by one, newest first.
   while (size_ > 0) {
     --size_;
-    at(size_).variable = ScriptVariable{};
+    platform::Value& value = at(size_).variable.value;
+    const platform::ValueType type = value.type();
+    if (type == platform::ValueType::Object || type == platform::ValueType::Array) value = platform::Value();
   }
 }
 

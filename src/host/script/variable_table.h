@@ -29,6 +29,7 @@ class VariableTable {
   // The same, looking first at `slot`, where the name was found before; `slot` is set to where it is.
   ScriptVariable* find(std::string_view name, std::atomic<std::uint32_t>& slot) noexcept;
   bool contains(std::string_view name) noexcept { return find(name) != nullptr; }
+  std::size_t size() const { return size_; }
   // The variable of that name, added Empty when the scope has none.
   ScriptVariable& operator[](std::string_view name);
 
@@ -48,9 +49,14 @@ class VariableTable {
   static constexpr std::size_t kInline = 4;
   static constexpr std::size_t kChunk = 8;
 
-  static bool sameName(std::string_view a, std::string_view b) noexcept {
-    // The parser keeps one copy of each name, so most matches are the same characters.
-    return a.size() == b.size() && (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+  // The parser keeps one copy of each name, so most matches are the same characters. A name kept from
+  // elsewhere (the host objects') takes the caller's copy once it matches, for the next search.
+  static bool sameName(std::string_view& kept, std::string_view name) noexcept {
+    if (kept.size() != name.size()) return false;
+    if (kept.data() == name.data()) return true;
+    if (std::memcmp(kept.data(), name.data(), name.size()) != 0) return false;
+    kept = name;
+    return true;
   }
   Entry& at(std::size_t index) {
     if (index < kInline) return inline_[index];
