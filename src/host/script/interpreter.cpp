@@ -50,6 +50,9 @@ bool holds(const platform::ValueArray& array, const std::vector<std::int32_t>& s
   return true;
 }
 
+// Pages seldom nest calls deeper: the list of frames grows once at most.
+constexpr std::size_t kFramesReserved = 16;
+
 }  // namespace
 
 PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options)
@@ -74,6 +77,7 @@ PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Pag
   hostObject("application", page.application);
   hostObject("err", err_);
   classLink_ = std::make_shared<ClassRunnerLink>(ClassRunnerLink{this});
+  frames_.reserve(kFramesReserved);
 }
 
 PageInterpreter::~PageInterpreter() { classLink_->runner = nullptr; }

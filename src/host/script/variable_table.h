@@ -46,7 +46,7 @@ class VariableTable {
     std::string_view name;
     ScriptVariable variable;
   };
-  static constexpr std::size_t kInline = 4;
+  static constexpr std::size_t kInline = 8;  // the page's host objects and a few more
   static constexpr std::size_t kChunk = 8;
 
   // The parser keeps one copy of each name, so most matches are the same characters. A name kept from
