@@ -5,6 +5,7 @@
 #include "host/script/interpreter.h"
 #include "host/script/operators.h"
 #include "platform/automation/value_array.h"
+#include "platform/text/ascii_case.h"
 
 namespace tavrin::host {
 namespace {
@@ -100,22 +101,18 @@ Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
                        {isLiteral(*node.left), isLiteral(*node.right)});
   };
   if (binary.left->kind != ExprKind::Binary) return apply(binary, evaluate(*binary.left));
+  std::size_t length = 0;
+  const Expr* node = &binary;
+  for (; node->kind == ExprKind::Binary; node = as<BinaryExpr>(*node).left) ++length;
   // Most chains are short: their links are kept here, longer ones on the heap.
   constexpr std::size_t kShortChain = 16;
   std::array<const BinaryExpr*, kShortChain> shortChain;
-  std::vector<const BinaryExpr*> longChain;
-  std::size_t length = 0;
-  const Expr* node = &binary;
-  for (; node->kind == ExprKind::Binary; node = as<BinaryExpr>(*node).left) {
-    if (length == kShortChain) longChain.assign(shortChain.begin(), shortChain.end());
-    if (length >= kShortChain) {
-      longChain.push_back(&as<BinaryExpr>(*node));
-    } else {
-      shortChain[length] = &as<BinaryExpr>(*node);
-    }
-    ++length;
+  std::vector<const BinaryExpr*> longChain(length > kShortChain ? length : 0);
+  const BinaryExpr** links = length > kShortChain ? longChain.data() : shortChain.data();
+  std::size_t filled = 0;
+  for (const Expr* link = &binary; link->kind == ExprKind::Binary; link = as<BinaryExpr>(*link).left) {
+    links[filled++] = &as<BinaryExpr>(*link);
   }
-  const BinaryExpr* const* links = length > kShortChain ? longChain.data() : shortChain.data();
   Value value = evaluate(*node);
   for (std::size_t link = length; link-- > 0;) value = apply(*links[link], std::move(value));
   return value;
@@ -226,8 +223,9 @@ Value PageInterpreter::invokeMember(const MemberExpr& member, unsigned kinds, st
 Value PageInterpreter::invokeAt(const MemberExpr& site, const platform::ObjectRef& object, unsigned kinds,
                                 platform::Args arguments) {
   if (!object) return platform::invoke(object, site.member, kinds, arguments);  // Object required
+  // The name is checked as well as the table: a table that went may leave its place to another.
   const platform::MemberBinding* bound = site.binding.load(std::memory_order_acquire);
-  if (bound == nullptr || !object->members().holds(bound)) {
+  if (bound == nullptr || !object->members().holds(bound) || !platform::equalsIgnoringCase(bound->name, site.member)) {
     bound = object->bind(site.member);
     if (bound == nullptr) return object->invoke(site.member, kinds, arguments);
     site.binding.store(bound, std::memory_order_release);
