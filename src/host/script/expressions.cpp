@@ -223,9 +223,13 @@ Value PageInterpreter::invokeMember(const MemberExpr& member, unsigned kinds, st
 Value PageInterpreter::invokeAt(const MemberExpr& site, const platform::ObjectRef& object, unsigned kinds,
                                 platform::Args arguments) {
   if (!object) return platform::invoke(object, site.member, kinds, arguments);  // Object required
-  // The name is checked as well as the table: a table that went may leave its place to another.
   const platform::MemberBinding* bound = site.binding.load(std::memory_order_acquire);
-  if (bound == nullptr || !object->members().holds(bound) || !platform::equalsIgnoringCase(bound->name, site.member)) {
+  // The name is checked as well as the table, since a table that went may leave its place to another;
+  // pages mostly write a member as its table does.
+  const auto sameMember = [&] {
+    return bound->name == site.member || platform::equalsIgnoringCase(bound->name, site.member);
+  };
+  if (bound == nullptr || !object->members().holds(bound) || !sameMember()) {
     bound = object->bind(site.member);
     if (bound == nullptr) return object->invoke(site.member, kinds, arguments);
     site.binding.store(bound, std::memory_order_release);
