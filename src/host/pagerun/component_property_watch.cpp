@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/pagerun/component_loader.h"
 #include "host/pagerun/component_properties.h"
 #include "host/pagerun/property_values.h"
 #include "platform/automation/page_diagnostics.h"
+#include "platform/text/ascii_case.h"
 #include "platform/classes/class_registry.h"
 
 namespace tavrin::host {
@@ -27,7 +29,12 @@ const platform::DispatchTable* componentMembers() {
 const platform::MemberDesc* componentProperty(const platform::Object& object, std::string_view name) {
   const platform::DispatchTable* members = componentMembers();
   if (members == nullptr || &object.members() != members) return nullptr;
-  return findProperty(name);
+  // Read from the type library once: the component, loaded by now, stays for the life of the process.
+  static const std::vector<const platform::MemberDesc*> properties = componentProperties();
+  for (const platform::MemberDesc* property : properties) {
+    if (platform::equalsIgnoringCase(property->name, name)) return property;
+  }
+  return nullptr;
 }
 
 // The value as a message quotes it.
@@ -47,8 +54,9 @@ std::string described(const platform::Value& value) {
 
 void ComponentPropertyWatch::taken(const platform::Object& object, std::string_view name,
                                    const platform::Value& value) const {
+  if (value.type() != platform::ValueType::Text) return;  // only text can name an unknown choice
   const platform::MemberDesc* property = componentProperty(object, name);
-  if (property == nullptr || value.type() != platform::ValueType::Text) return;
+  if (property == nullptr) return;
   if (const std::optional<std::string> warning = unknownValueWarning(*property, value.text())) {
     platform::addPageWarning(*warning);
   }

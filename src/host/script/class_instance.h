@@ -40,6 +40,8 @@ class ClassInstance final : public platform::Object, public std::enable_shared_f
   std::string_view typeName() const override { return definition_.name; }
   std::string_view defaultMember() const override { return definition_.defaultMember; }
   platform::Value invoke(std::string_view name, unsigned kinds, platform::Args args) override;
+  // A class's members are the page's procedures and fields, found by name at every call.
+  const platform::MemberBinding* bind(std::string_view) const override { return nullptr; }
 
   const ClassDefinition& definition() const { return definition_; }
   ScriptVariable& field(std::size_t index) { return fields_[index]; }

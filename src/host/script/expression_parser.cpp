@@ -279,11 +279,12 @@ const Expr* PageParser::byValue(const Expr* expression) {
 
 // One node per name: nodes never change, so every use of a name shares it.
 const NameExpr* PageParser::makeName(std::string_view lowerName) {
-  const NameExpr*& shared = nameNodes_[lowerName];
+  NameExpr*& shared = nameNodes_[lowerName];
   if (shared == nullptr) {
     auto* name = make<NameExpr>();
     name->name = lowerName;
     name->builtin = static_cast<std::int16_t>(builtinIndex(lowerName));
+    name->index = program_.nameCount++;
     shared = name;
   }
   return shared;

@@ -1,9 +1,11 @@
 // Expressions, calls and assignments of the page interpreter.
+#include <array>
 #include <string>
 
 #include "host/script/interpreter.h"
 #include "host/script/operators.h"
 #include "platform/automation/value_array.h"
+#include "platform/text/ascii_case.h"
 
 namespace tavrin::host {
 namespace {
@@ -37,6 +39,18 @@ std::vector<std::int32_t> subscripts(std::span<Value> arguments) {
     result.push_back(platform::toInt32(argument));
   }
   return result;
+}
+
+// Where an element is: most arrays have few dimensions, whose subscripts need no allocation.
+std::size_t elementOffset(const platform::ValueArray& array, std::span<Value> arguments) {
+  constexpr std::size_t kFew = 4;
+  if (arguments.size() > kFew) return array.offsetOf(subscripts(arguments));
+  std::array<std::int32_t, kFew> few{};
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i].isMissing()) platform::raiseSubscriptOutOfRange();
+    few[i] = platform::toInt32(arguments[i]);
+  }
+  return array.offsetOf(std::span<const std::int32_t>(few.data(), arguments.size()));
 }
 
 }  // namespace
@@ -77,19 +91,30 @@ Value PageInterpreter::evaluate(const Expr& expression) {
   return Value();  // unreachable: every expression kind is handled above
 }
 
-// A left-deep chain such as "a & b & c & ..." is walked, not recursed, however long it is.
+// A left-deep chain such as "a & b & c & ..." is walked, not recursed, however long it is; the value so
+// far moves from one link to the next, so a chain of "&" grows one string.
 Value PageInterpreter::evaluateBinary(const BinaryExpr& binary) {
-  const auto apply = [&](const BinaryExpr& node, const Value& left) {
+  const auto apply = [&](const BinaryExpr& node, Value left) {
     if (node.op == Operator::Is) return applyBinary(node.op, left, evaluate(*node.right));
-    return applyBinary(node.op, valueOf(left), valueOf(evaluate(*node.right)),
+    if (node.op == Operator::Concatenate) return concatenate(valueOf(std::move(left)), valueOf(evaluate(*node.right)));
+    return applyBinary(node.op, valueOf(std::move(left)), valueOf(evaluate(*node.right)),
                        {isLiteral(*node.left), isLiteral(*node.right)});
   };
   if (binary.left->kind != ExprKind::Binary) return apply(binary, evaluate(*binary.left));
-  std::vector<const BinaryExpr*> chain;
+  std::size_t length = 0;
   const Expr* node = &binary;
-  for (; node->kind == ExprKind::Binary; node = as<BinaryExpr>(*node).left) chain.push_back(&as<BinaryExpr>(*node));
+  for (; node->kind == ExprKind::Binary; node = as<BinaryExpr>(*node).left) ++length;
+  // Most chains are short: their links are kept here, longer ones on the heap.
+  constexpr std::size_t kShortChain = 16;
+  std::array<const BinaryExpr*, kShortChain> shortChain;
+  std::vector<const BinaryExpr*> longChain(length > kShortChain ? length : 0);
+  const BinaryExpr** links = length > kShortChain ? longChain.data() : shortChain.data();
+  std::size_t filled = 0;
+  for (const Expr* link = &binary; link->kind == ExprKind::Binary; link = as<BinaryExpr>(*link).left) {
+    links[filled++] = &as<BinaryExpr>(*link);
+  }
   Value value = evaluate(*node);
-  for (auto link = chain.rbegin(); link != chain.rend(); ++link) value = apply(**link, value);
+  for (std::size_t link = length; link-- > 0;) value = apply(*links[link], std::move(value));
   return value;
 }
 
@@ -105,13 +130,11 @@ Value PageInterpreter::valueOf(Value value) {
 
 Value PageInterpreter::evaluateName(const NameExpr& name) {
   if (isOwnResult(name.name)) return frames_.back()->result;
-  if (Variable* variable = findVariable(name.name)) return variable->slot();
+  if (Variable* variable = findVariable(name)) return variable->slot();
   if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
     return callProcedure(*member->get, {}, frames_.back()->self);
   }
-  if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
-    return callProcedure(*procedure->second, {});
-  }
+  if (name.procedure != nullptr) return callProcedure(*name.procedure, {});
   if (name.builtin >= 0) {
     Value result = callBuiltin(name.builtin, builtins_, {});
     if (builtinHasNoValue(name.builtin)) platform::raiseTypeMismatch();
@@ -124,27 +147,25 @@ Value PageInterpreter::evaluateName(const NameExpr& name) {
 Value PageInterpreter::evaluateCall(const CallExpr& call, unsigned memberKinds) {
   const Expr& callee = *call.callee;
   if (callee.kind == ExprKind::Member) {
-    std::vector<Value> arguments = evaluateArguments(call.arguments);
+    ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     return invokeMember(as<MemberExpr>(callee), memberKinds, arguments);
   }
   if (callee.kind != ExprKind::Name) {
-    std::vector<Value> arguments = evaluateArguments(call.arguments);
+    ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     return applyArguments(evaluate(callee), arguments);
   }
   const auto& name = as<NameExpr>(callee);
   if (isOwnResult(name.name)) return callProcedure(*frames_.back()->procedure, call.arguments);
-  if (Variable* variable = findVariable(name.name)) {
-    std::vector<Value> arguments = evaluateArguments(call.arguments);
+  if (Variable* variable = findVariable(name)) {
+    ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     return applyArguments(variable->slot(), arguments);
   }
   if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
     return callProcedure(*member->get, call.arguments, frames_.back()->self);
   }
-  if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
-    return callProcedure(*procedure->second, call.arguments);
-  }
+  if (name.procedure != nullptr) return callProcedure(*name.procedure, call.arguments);
   if (name.builtin >= 0) {
-    const std::vector<Value> arguments = evaluateArguments(call.arguments);
+    const ValueListPool::Lease arguments = evaluateArguments(call.arguments);
     Value result = callBuiltin(name.builtin, builtins_, arguments);
     if ((memberKinds & platform::kGet) && builtinHasNoValue(name.builtin)) platform::raiseTypeMismatch();
     if (memberKinds == platform::kCall && builtinResultRequired(name.builtin)) {
@@ -167,10 +188,8 @@ Value PageInterpreter::callStatement(const Expr& call) {
       if (const ClassMember* member = ownClassMember(name.name); member != nullptr && member->get != nullptr) {
         return callProcedure(*member->get, {}, frames_.back()->self);
       }
-      if (const auto procedure = program_.procedures.find(name.name); procedure != program_.procedures.end()) {
-        return callProcedure(*procedure->second, {});
-      }
-      if (name.builtin >= 0 && findVariable(name.name) == nullptr) return callBuiltin(name.builtin, builtins_, {});
+      if (name.procedure != nullptr) return callProcedure(*name.procedure, {});
+      if (name.builtin >= 0 && findVariable(name) == nullptr) return callBuiltin(name.builtin, builtins_, {});
       raiseNotCallable(name.name);
     }
     default: break;
@@ -182,7 +201,7 @@ Value PageInterpreter::callStatement(const Expr& call) {
 Value PageInterpreter::applyArguments(Value target, std::span<Value> arguments) {
   if (target.type() == ValueType::Array) {
     const platform::ValueArray& array = *target.array();
-    return array.elements[array.offsetOf(subscripts(arguments))];
+    return array.elements[elementOffset(array, arguments)];
   }
   if (target.type() == ValueType::Object) {
     return platform::invoke(target.object(), defaultMemberOf(target.object()), platform::kGet | platform::kCall,
@@ -198,13 +217,29 @@ platform::ObjectRef PageInterpreter::objectOf(const MemberExpr& member) {
 }
 
 Value PageInterpreter::invokeMember(const MemberExpr& member, unsigned kinds, std::span<Value> arguments) {
-  const platform::ObjectRef object = objectOf(member);
-  return platform::invoke(object, member.member, kinds, arguments);
+  return invokeAt(member, objectOf(member), kinds, arguments);
+}
+
+Value PageInterpreter::invokeAt(const MemberExpr& site, const platform::ObjectRef& object, unsigned kinds,
+                                platform::Args arguments) {
+  if (!object) return platform::invoke(object, site.member, kinds, arguments);  // Object required
+  const platform::MemberBinding* bound = site.binding.load(std::memory_order_acquire);
+  // The name is checked as well as the table, since a table that went may leave its place to another;
+  // pages mostly write a member as its table does.
+  const auto sameMember = [&] {
+    return bound->name == site.member || platform::equalsIgnoringCase(bound->name, site.member);
+  };
+  if (bound == nullptr || !object->members().holds(bound) || !sameMember()) {
+    bound = object->bind(site.member);
+    if (bound == nullptr) return object->invoke(site.member, kinds, arguments);
+    site.binding.store(bound, std::memory_order_release);
+  }
+  return object->invokeBound(*bound, kinds, arguments);
 }
 
 // Copies: by-reference parameters of objects see the values, the page's variables stay as they are.
-std::vector<Value> PageInterpreter::evaluateArguments(const ArgumentList& arguments) {
-  std::vector<Value> values;
+ValueListPool::Lease PageInterpreter::evaluateArguments(const ArgumentList& arguments) {
+  ValueListPool::Lease values(argumentLists_);
   values.reserve(arguments.count);
   for (const Expr* argument : arguments) {
     values.push_back(argument != nullptr ? evaluate(*argument) : Value(platform::MissingArgument{}));
@@ -235,23 +270,23 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
     }
     case ExprKind::Member: {
       const auto& member = as<MemberExpr>(target);
-      setProperty(objectOf(member), member.member, putKind, value);
+      setProperty(objectOf(member), member, putKind, value);
       return;
     }
     case ExprKind::Call: {
       const auto& call = as<CallExpr>(target);
-      std::vector<Value> arguments = evaluateArguments(call.arguments);
+      ValueListPool::Lease arguments = evaluateArguments(call.arguments);
       if (call.callee->kind == ExprKind::Member) {
         const auto& member = as<MemberExpr>(*call.callee);
         const platform::ObjectRef object = objectOf(member);
         arguments.push_back(std::move(value));
-        platform::invoke(object, member.member, putKind, arguments);
+        invokeAt(member, object, putKind, arguments);
         return;
       }
       if (call.callee->kind == ExprKind::Name) {
         const auto& name = as<NameExpr>(*call.callee);
         // `Session("x") = 1` assigns through the object: the constant that names it stays as it is.
-        if (Variable* variable = isOwnResult(name.name) ? nullptr : findVariable(name.name);
+        if (Variable* variable = isOwnResult(name.name) ? nullptr : findVariable(name);
             variable != nullptr && variable->constant && variable->slot().type() == ValueType::Object) {
           arguments.push_back(std::move(value));
           platform::invoke(variable->slot().object(), defaultMemberOf(variable->slot().object()), putKind, arguments);
@@ -260,7 +295,7 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
         Value& slot = assignableSlot(name);
         if (slot.type() == ValueType::Array) {
           platform::ValueArray& array = platform::ownArray(slot);
-          array.elements[array.offsetOf(subscripts(arguments))] = std::move(value);
+          array.elements[elementOffset(array, arguments)] = std::move(value);
           return;
         }
         if (slot.type() == ValueType::Object) {
@@ -286,16 +321,17 @@ void PageInterpreter::assign(const Expr& target, Value value, bool byReference) 
                                   "Illegal assignment");
 }
 
-void PageInterpreter::setProperty(const platform::ObjectRef& object, std::string_view name, unsigned putKind,
+void PageInterpreter::setProperty(const platform::ObjectRef& object, const MemberExpr& site, unsigned putKind,
                                   Value& value) {
   if (watch_ == nullptr || !object) {
-    platform::invoke(object, name, putKind, platform::Args(&value, 1));
+    invokeAt(site, object, putKind, platform::Args(&value, 1));
     return;
   }
+  const std::string_view name = site.member;
   // The value as the page gave it: a member may change its argument in place.
   const Value given = value;
   try {
-    platform::invoke(object, name, putKind, platform::Args(&value, 1));
+    invokeAt(site, object, putKind, platform::Args(&value, 1));
   } catch (const platform::AutomationError& error) {
     watch_->refused(*object, name, given, error);
     throw;
@@ -306,10 +342,10 @@ void PageInterpreter::setProperty(const platform::ObjectRef& object, std::string
 Value& PageInterpreter::assignableSlot(const NameExpr& name) {
   Frame& frame = *frames_.back();
   if (isOwnResult(name.name)) return frame.result;
-  Variable* variable = findVariable(name.name);
+  Variable* variable = findVariable(name);
   // A procedure's name is no variable: assigning to it is as illegal as assigning to a constant.
   const bool procedure =
-      variable == nullptr && (program_.procedures.contains(name.name) || ownClassMember(name.name) != nullptr);
+      variable == nullptr && (name.procedure != nullptr || ownClassMember(name.name) != nullptr);
   if (variable == nullptr && !procedure) {
     if (program_.optionExplicit) raiseUndefined(name.name);
     variable = &frame.variables[name.name];
@@ -324,15 +360,34 @@ Value& PageInterpreter::assignableSlot(const NameExpr& name) {
 PageInterpreter::Variable* PageInterpreter::findVariable(std::string_view name) {
   Frame& frame = *frames_.back();
   if (frame.procedure != nullptr) {
-    if (const auto found = frame.variables.find(name); found != frame.variables.end()) return &found->second;
+    if (Variable* found = frame.variables.find(name)) return found;
   }
-  if (frame.instance != nullptr) {
-    const auto& members = frame.instance->definition().members;
-    if (const auto found = members.find(name); found != members.end() && found->second.field >= 0) {
-      return &frame.instance->field(static_cast<std::size_t>(found->second.field));
-    }
+  if (Variable* field = ownField(frame, name)) return field;
+  return globals_.variables.find(name);
+}
+
+// The same search as by name alone, in the same order, starting where the name was found before.
+PageInterpreter::Variable* PageInterpreter::findVariable(const NameExpr& name) {
+  Frame& frame = *frames_.back();
+  if (frame.procedure != nullptr) {
+    if (Variable* found = frame.variables.find(name.name, name.localSlot)) return found;
   }
-  if (const auto found = globals_.variables.find(name); found != globals_.variables.end()) return &found->second;
+  if (Variable* field = ownField(frame, name.name)) return field;
+  // The page's variables are only ever added to: a name missing at this count is missing still.
+  std::uint32_t& missed = globalMisses_[name.index];
+  const auto stamp = static_cast<std::uint32_t>(globals_.variables.size() + 1);
+  if (missed == stamp) return nullptr;
+  Variable* found = globals_.variables.find(name.name, name.globalSlot);
+  if (found == nullptr) missed = stamp;
+  return found;
+}
+
+PageInterpreter::Variable* PageInterpreter::ownField(Frame& frame, std::string_view name) {
+  if (frame.instance == nullptr) return nullptr;
+  const auto& members = frame.instance->definition().members;
+  if (const auto found = members.find(name); found != members.end() && found->second.field >= 0) {
+    return &frame.instance->field(static_cast<std::size_t>(found->second.field));
+  }
   return nullptr;
 }
 

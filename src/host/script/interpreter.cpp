@@ -50,6 +50,9 @@ bool holds(const platform::ValueArray& array, const std::vector<std::int32_t>& s
   return true;
 }
 
+// Pages seldom nest calls deeper: the list of frames grows once at most.
+constexpr std::size_t kFramesReserved = 16;
+
 }  // namespace
 
 PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Page& page, const PageRunOptions& options)
@@ -58,7 +61,8 @@ PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Pag
       server_(*page.server),
       err_(std::make_shared<ErrObject>()),
       deadline_(options.deadline, options.cancel, page.server.get()),
-      watch_(options.watch) {
+      watch_(options.watch),
+      globalMisses_(program.nameCount, 0) {
   builtins_.now = options.now ? *options.now : localNow();
   builtins_.deadline = &deadline_;
   builtins_.server = page.server.get();
@@ -73,6 +77,7 @@ PageInterpreter::PageInterpreter(const PageProgram& program, const platform::Pag
   hostObject("application", page.application);
   hostObject("err", err_);
   classLink_ = std::make_shared<ClassRunnerLink>(ClassRunnerLink{this});
+  frames_.reserve(kFramesReserved);
 }
 
 PageInterpreter::~PageInterpreter() { classLink_->runner = nullptr; }
@@ -98,13 +103,13 @@ std::optional<PageFailure> PageInterpreter::run() {
 void PageInterpreter::releaseGlobals() noexcept {
   try {
     std::vector<std::pair<std::string_view, Value>> released;
-    for (auto& [name, variable] : globals_.variables) {
+    globals_.variables.forEach([&](std::string_view name, Variable& variable) {
       const platform::ValueType type = variable.value.type();
       // The host's objects stay for the Terminate code to use.
       if (!variable.constant && (type == platform::ValueType::Object || type == platform::ValueType::Array)) {
         released.emplace_back(name, std::exchange(variable.value, Value()));
       }
-    }
+    });
     std::sort(released.begin(), released.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [name, value] : released) value = Value();
   } catch (const std::bad_alloc&) {
@@ -112,10 +117,8 @@ void PageInterpreter::releaseGlobals() noexcept {
   }
 }
 
-void PageInterpreter::checkStack() const {
-  if (!stack_.available()) {
-    throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
-  }
+void PageInterpreter::raiseOutOfStack() {
+  throw platform::AutomationError(platform::errsource::kRuntime, platform::errnum::kOutOfStack, "Out of stack space");
 }
 
 PageInterpreter::Flow PageInterpreter::executeBlock(Block block) {
@@ -156,7 +159,11 @@ PageInterpreter::Flow PageInterpreter::execute(const Stmt& statement) {
     case StmtKind::WriteText: response_.write(as<WriteTextStmt>(statement).text); return Flow::Normal;
     case StmtKind::WriteValue: {
       const Value value = valueOf(evaluate(*as<WriteValueStmt>(statement).value));
-      if (!value.isNull()) response_.write(platform::toText(value));
+      if (value.type() == ValueType::Text) {
+        response_.write(value.text());
+      } else if (!value.isNull()) {
+        response_.write(platform::toText(value));
+      }
       return Flow::Normal;
     }
     case StmtKind::Assign: {
@@ -447,12 +454,12 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
     Variable variable;
     Variable* caller = nullptr;
     if (parameter.byReference && argument->kind == ExprKind::Name && !isOwnResult(as<NameExpr>(*argument).name)) {
-      caller = findVariable(as<NameExpr>(*argument).name);
+      caller = findVariable(as<NameExpr>(*argument));
     }
     if (caller != nullptr && !caller->constant) {
       variable.reference = &caller->slot();
     } else if (const NameExpr* owner = parameter.byReference ? elementOwner(*argument) : nullptr;
-               owner != nullptr && !isOwnResult(owner->name) && (caller = findVariable(owner->name)) != nullptr &&
+               owner != nullptr && !isOwnResult(owner->name) && (caller = findVariable(*owner)) != nullptr &&
                caller->slot().type() == ValueType::Array) {
       ElementBack back{owner->name, {}, parameter.name};
       for (const Value& index : evaluateArguments(as<CallExpr>(*argument).arguments)) {
@@ -475,7 +482,7 @@ Value PageInterpreter::callProcedure(const Procedure& procedure, const ArgumentL
       continue;  // the array went or shrank: the element is gone
     }
     platform::ValueArray& array = platform::ownArray(owner->slot());
-    array.elements[array.offsetOf(back.subscripts)] = std::move(frame.variables.at(back.parameter).slot());
+    array.elements[array.offsetOf(back.subscripts)] = std::move(frame.variables[back.parameter].slot());
   }
   return result;
 }

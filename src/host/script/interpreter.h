@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/script/builtins/builtins.h"
@@ -19,6 +18,8 @@
 #include "host/script/script_error.h"
 #include "host/script/stack_budget.h"
 #include "host/script/syntax.h"
+#include "host/script/value_list_pool.h"
+#include "host/script/variable_table.h"
 #include "platform/pagehost/page.h"
 
 namespace tavrin::host {
@@ -58,7 +59,7 @@ class PageInterpreter final : private ClassRunner {
     const Procedure* procedure = nullptr;  // null for the page itself
     platform::ObjectRef self;              // Me: the instance whose procedure runs, else null
     ClassInstance* instance = nullptr;     // the same, as its class
-    std::unordered_map<std::string_view, Variable> variables;
+    VariableTable variables;
     platform::Value result;  // a Function's return value
     bool resumeNext = false;
   };
@@ -96,7 +97,11 @@ class PageInterpreter final : private ClassRunner {
   platform::Value invokeClassMember(ClassInstance& instance, std::string_view name, unsigned kinds,
                                     platform::Args args) override;
   void terminateInstance(const platform::ObjectRef& instance) noexcept override;
-  void checkStack() const;
+  // Asked at every expression and statement: the test stays inline, the error out of line.
+  void checkStack() const {
+    if (!stack_.available()) raiseOutOfStack();
+  }
+  [[noreturn]] static void raiseOutOfStack();
   // What every call of a procedure checks before its frame is made: the argument count, the depth, the stack.
   void enterCall(const Procedure& procedure, std::size_t argumentCount) const;
   void checkDeadline() { deadline_.poll(); }
@@ -111,12 +116,18 @@ class PageInterpreter final : private ClassRunner {
   platform::Value callStatement(const Expr& call);
   platform::Value applyArguments(platform::Value target, std::span<platform::Value> arguments);
   platform::Value invokeMember(const MemberExpr& member, unsigned kinds, std::span<platform::Value> arguments);
+  // The site's member of `object`, through the binding the site keeps when the object's table holds it.
+  platform::Value invokeAt(const MemberExpr& site, const platform::ObjectRef& object, unsigned kinds,
+                           platform::Args arguments);
   platform::ObjectRef objectOf(const MemberExpr& member);
-  std::vector<platform::Value> evaluateArguments(const ArgumentList& arguments);
+  ValueListPool::Lease evaluateArguments(const ArgumentList& arguments);
   void assign(const Expr& target, platform::Value value, bool byReference);
-  void setProperty(const platform::ObjectRef& object, std::string_view name, unsigned putKind, platform::Value& value);
+  void setProperty(const platform::ObjectRef& object, const MemberExpr& site, unsigned putKind, platform::Value& value);
   platform::Value& assignableSlot(const NameExpr& name);
   Variable* findVariable(std::string_view name);
+  Variable* findVariable(const NameExpr& name);
+  // A field of the instance whose procedure runs in `frame`, or null.
+  static Variable* ownField(Frame& frame, std::string_view name);
   bool isOwnResult(std::string_view name) const;
   [[noreturn]] void raiseUndefined(std::string_view name) const;
 
@@ -131,6 +142,9 @@ class PageInterpreter final : private ClassRunner {
   Frame globals_;
   std::vector<Frame*> frames_;  // the page, then each procedure being called
   std::vector<platform::Value> withObjects_;
+  ValueListPool argumentLists_;
+  // Per name of the program: 1 + how many variables the page had when the name was last missing from them.
+  std::vector<std::uint32_t> globalMisses_;
   std::shared_ptr<ClassRunnerLink> classLink_;
 };
 

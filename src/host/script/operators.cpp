@@ -102,12 +102,23 @@ Value integerArithmetic(Operator op, const Value& left, const Value& right) {
   return integerResult(static_cast<double>(op == Operator::IntegerDivide ? a / b : a % b), width);
 }
 
-Value concatenate(const Value& left, const Value& right) {
+}  // namespace
+
+Value concatenate(Value left, const Value& right) {
   if (left.isNull() && right.isNull()) return Value(NullValue{});
-  std::string text = left.isNull() ? std::string() : platform::toText(left);
-  if (!right.isNull()) text += platform::toText(right);
+  // The left side's text is taken over, not copied: a chain "a & b & c" grows one string.
+  std::string text = left.type() == ValueType::Text ? std::move(left).takeText()
+                     : left.isNull()                ? std::string()
+                                                    : platform::toText(left);
+  if (right.type() == ValueType::Text) {
+    text += right.text();
+  } else if (!right.isNull()) {
+    text += platform::toText(right);
+  }
   return Value(std::move(text));
 }
+
+namespace {
 
 // Sign of the comparison of two non-Null values: -1, 0 or 1.
 int compare(const Value& left, const Value& right, LiteralSides literals) {

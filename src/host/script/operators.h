@@ -19,6 +19,9 @@ struct LiteralSides {
 platform::Value applyBinary(Operator op, const platform::Value& left, const platform::Value& right,
                             LiteralSides literals = {});
 
+// "left & right", taking over the left side's text.
+platform::Value concatenate(platform::Value left, const platform::Value& right);
+
 // Negate or Not.
 platform::Value applyUnary(Operator op, const platform::Value& operand);
 

@@ -116,7 +116,7 @@ class PageParser {
   PageSource& source_;
   PageProgram& program_;
   std::unordered_map<std::string, std::string_view> names_;  // lower case -> arena copy
-  std::unordered_map<std::string_view, const NameExpr*> nameNodes_;
+  std::unordered_map<std::string_view, NameExpr*> nameNodes_;
   std::vector<Scope> scopes_;  // global, then the procedure being read
   const Procedure* procedure_ = nullptr;
   std::size_t blockDepth_ = 0;

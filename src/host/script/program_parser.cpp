@@ -125,6 +125,11 @@ void PageParser::parseProgram() {
   scopes_.push_back({&program_.globals, {}});
   program_.body = parseBlock();
   if (peek().kind != TokenKind::EndOfFile) fail("Unexpected '" + std::string(peek().text) + "'");
+  // Every procedure is known now, wherever it stands in the page: each name is bound to its own.
+  for (const auto& [lowerName, node] : nameNodes_) {
+    const auto procedure = program_.procedures.find(lowerName);
+    node->procedure = procedure == program_.procedures.end() ? nullptr : procedure->second;
+  }
 }
 
 Block PageParser::parseBlock() {

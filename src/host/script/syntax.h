@@ -4,6 +4,7 @@
 // Every node lives in the program's arena and is trivially destructible.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,10 @@
 
 #include "platform/automation/value.h"
 #include "platform/files/file_identity.h"
+
+namespace tavrin::platform {
+struct MemberBinding;
+}  // namespace tavrin::platform
 
 namespace tavrin::host {
 
@@ -53,11 +58,20 @@ struct ConstantExpr : Expr {
   ConstantKind which;
 };
 
-// A variable, constant or procedure named on its own; `name` in lower case.
+struct Procedure;
+
+// A variable, constant or procedure named on its own; `name` in lower case. One node stands for
+// every use of the same name in a program.
 struct NameExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Name;
   std::string_view name;
   std::int16_t builtin;  // index in the built-in table, or -1
+  std::uint32_t index;   // numbers the program's names from 0, for tables a run keeps per name
+  const Procedure* procedure;  // the page's Sub or Function of that name, or null; set once the page is read
+  // Where this name was found last, on any thread: the running procedure's variables and the page's
+  // keep their order from run to run, so the same place most often holds it again. Checked before use.
+  mutable std::atomic<std::uint32_t> localSlot;
+  mutable std::atomic<std::uint32_t> globalSlot;
 };
 
 // `object.member`; a null `object` is the object of the enclosing With.
@@ -65,6 +79,9 @@ struct MemberExpr : Expr {
   static constexpr ExprKind kKind = ExprKind::Member;
   const Expr* object;
   std::string_view member;  // as written
+  // The member this site reached last, on any thread: used again while the object's table holds it.
+  // Objects that find their members themselves (a page's classes) give none and are reached by name.
+  mutable std::atomic<const platform::MemberBinding*> binding;
 };
 
 // Arguments in call order; a null entry is an argument left out.
@@ -372,6 +389,7 @@ struct PageProgram {
   std::unordered_map<std::string_view, ClassDefinition> classes;  // by lower-case name
   std::vector<PageFile> files;
   bool optionExplicit = false;
+  std::uint32_t nameCount = 0;  // of NameExpr nodes: each has its own index below this
   std::uint32_t lastLine = 1;  // of the page file: where failures after the last statement are reported
 };
 

@@ -1,6 +1,7 @@
 #include "platform/automation/object.h"
 
 #include <bit>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -91,11 +92,20 @@ const MemberBinding* DispatchTable::find(std::string_view name) const noexcept {
   return nullptr;
 }
 
+bool DispatchTable::holds(const MemberBinding* member) const noexcept {
+  const std::less<const MemberBinding*> before;
+  return !members_.empty() && !before(member, members_.data()) && before(member, members_.data() + members_.size());
+}
+
 Value Object::invoke(std::string_view name, unsigned kinds, Args args) {
   const MemberBinding* member = members().find(name);
   if (member == nullptr) raiseUnknownMember(members(), name);
+  return invokeBound(*member, kinds, args);
+}
+
+Value Object::invokeBound(const MemberBinding& member, unsigned kinds, Args args) {
   try {
-    return member->handler(*this, chooseKind(*member, kinds), args);
+    return member.handler(*this, chooseKind(member, kinds), args);
   } catch (const std::bad_alloc&) {
     // Exhausted memory crosses the boundary as the error pages know, not as a C++ exception.
     raiseOutOfMemory();

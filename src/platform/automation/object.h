@@ -41,6 +41,8 @@ class DispatchTable {
   // The member of that name in any letter case, or nullptr.
   const MemberBinding* find(std::string_view name) const noexcept;
   std::size_t size() const { return members_.size(); }
+  // Whether `member` is one of this table's own entries (as find gave it).
+  bool holds(const MemberBinding* member) const noexcept;
   const MemberBinding& at(std::size_t slot) const { return members_.at(slot); }
 
  private:
@@ -74,6 +76,12 @@ class Object {
   // raise "Object doesn't support this property or method". Objects whose members are
   // not known until they run (a page's own classes) look them up themselves.
   virtual Value invoke(std::string_view name, unsigned kinds, Args args);
+
+  // The member `name` reaches, for a caller that keeps it and calls it again by invokeBound on objects
+  // whose table holds it; null for a name the object lacks or an object that looks its members up itself.
+  virtual const MemberBinding* bind(std::string_view name) const { return members().find(name); }
+  // Runs a member that bind gave, as invoke would run it by name.
+  Value invokeBound(const MemberBinding& member, unsigned kinds, Args args);
 };
 
 // Invokes a member of `target`; Nothing raises "Object required".

@@ -14,7 +14,11 @@ Response& response(Object& self) { return static_cast<Response&>(self); }
 
 Value writeMember(Object& self, MemberKind, Args args) {
   expectArgCount(args, 1, 1);
-  if (!args[0].isNull()) response(self).write(toText(args[0]));  // Null writes nothing
+  if (args[0].type() == ValueType::Text) {
+    response(self).write(args[0].text());  // as it is, not copied first
+  } else if (!args[0].isNull()) {
+    response(self).write(toText(args[0]));  // Null writes nothing
+  }
   return {};
 }
 

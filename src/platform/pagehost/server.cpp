@@ -22,6 +22,7 @@ template <std::string (*Encode)(std::string_view)>
 Value encodeMember(Object&, MemberKind, Args args) {
   expectArgCount(args, 1, 1);
   if (args[0].isNull()) return args[0];
+  if (args[0].type() == ValueType::Text) return Value(Encode(args[0].text()));
   return Value(Encode(toText(args[0])));
 }
 

@@ -64,14 +64,18 @@ std::vector<std::pair<std::string, std::string>> parseUrlEncoded(std::string_vie
 std::string htmlEncode(std::string_view text) {
   std::string encoded;
   encoded.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
+  // Runs of plain characters go over whole: most text has few characters to escape.
+  while (!text.empty()) {
+    const std::size_t special = text.find_first_of("<>&\"");
+    encoded.append(text.substr(0, special));
+    if (special == std::string_view::npos) break;
+    switch (text[special]) {
       case '<': encoded += "&lt;"; break;
       case '>': encoded += "&gt;"; break;
       case '&': encoded += "&amp;"; break;
-      case '"': encoded += "&quot;"; break;
-      default: encoded += c;
+      default: encoded += "&quot;"; break;
     }
+    text.remove_prefix(special + 1);
   }
   return encoded;
 }

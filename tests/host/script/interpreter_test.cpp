@@ -248,5 +248,41 @@ TEST_F(PageInterpreterTest, ReportsAFailingOnEndPageOnTheLastLine) {
   EXPECT_EQ(failure->line, 3u);
 }
 
+// One parsed page, run again and again: what a run keeps in the program (the members and variables its names
+// and member sites reached) must never show in a later run, whatever kinds of objects a site meets.
+TEST_F(PageInterpreterTest, RunsOneParsedPageAlikeEveryTime) {
+  const PageParseResult parsed = parsePage(
+      "<% Class Titled\r\n"
+      "  Public Title\r\n"
+      "End Class\r\n"
+      "Sub Show(o)\r\n"
+      "  Response.Write o.Title & \";\"\r\n"
+      "End Sub\r\n"
+      "Sub TryShow(o)\r\n"
+      "  On Error Resume Next\r\n"
+      "  Show o\r\n"
+      "  Response.Write \"(\" & Err.Number & \")\"\r\n"
+      "End Sub\r\n"
+      "Sub ShowLater()\r\n"
+      "  Response.Write \"[\" & later & \"]\"\r\n"
+      "End Sub\r\n"
+      "Set p = Server.CreateObject(\"Test.Probe\") : p.Title = \"probe\"\r\n"
+      "Set c = New Titled : c.Title = \"class\"\r\n"
+      "Show p : Show c : Show p : TryShow Err : TryShow Nothing : TryShow c\r\n"
+      "ShowLater : later = \"now\" : ShowLater\r\n"
+      "Response.Write \"a\" & 1 & \"b\" & 2 & \"c\" & 3 & \"d\" & 4 & \"e\" & 5 & \"f\" & 6 & \"g\" & 7 & \"h\" & 8 & \"i\" & Null & \"j\"\r\n"
+      "Show Err %>");
+  ASSERT_TRUE(parsed) << parsed.error->description;
+  for (int run = 0; run < 3; ++run) {
+    platform::StringSink output;
+    const platform::Page runPageObjects = platform::makePage(output, {"/srv/site", "/shop/default.asp"}, {});
+    const std::optional<PageRunError> stopped = runPage(parsed, runPageObjects);
+    EXPECT_EQ(output.text(), "[bound]probe;class;probe;(438)(424)class;(0)[][now]a1b2c3d4e5f6g7h8ij") << "run " << run;
+    ASSERT_TRUE(stopped) << "run " << run;
+    EXPECT_EQ(stopped->error.number(), 0x800A01B6u) << "run " << run;  // Err has no Title
+    EXPECT_EQ(stopped->line, 5u) << "run " << run;  // inside Show, where it was raised
+  }
+}
+
 }  // namespace
 }  // namespace tavrin::host
