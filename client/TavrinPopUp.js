@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 /*
  * TavrinPopUp client menu script.
  *
@@ -7,6 +8,9 @@
  * first use, drives them by pointer, touch and keyboard, keeps them on screen
  * beside what opened them, turns the bar into a panel on narrow screens, and
  * lets the handler texts written into the bar run unchanged in a current browser.
+ *
+ * The first line asks the browser to compile the whole script as it loads: a first
+ * open then runs compiled code instead of compiling each function it reaches.
  */
 (function () {
   'use strict';
@@ -188,11 +192,14 @@
   }
 
   // The whole class attribute is the scheme's name, as the generated handlers
-  // write it: the stylesheet matches the ends of these names.
-  function applyClasses(element, innerCells, classes) {
+  // write it: the stylesheet matches the ends of these names. A popup row has no
+  // cell for an icon it does not show; a cell that draws a folder's chevron keeps
+  // the chevron's name last.
+  function applyClasses(element, innerCells, classes, chevronClass = '') {
     element.className = classes.outer;
     innerCells.forEach((cell, index) => {
-      cell.className = classes.inner[index];
+      if (!cell) return;
+      cell.className = index === CELL_PARTS.length - 1 && chevronClass ? classes.inner[index] + ' ' + chevronClass : classes.inner[index];
     });
   }
 
@@ -668,12 +675,21 @@
     const spacing = sizeSetting(menu.PopupSpacing) + 'px';
     // Through a property, so that forced colours can still draw an edge over PopupBorder=0.
     element.style.setProperty('--tavrin-popup-border-width', sizeSetting(menu.PopupBorder) + 'px');
+    // The rows' padding is the popup's, not a style of each row's own: rows without one
+    // share the style the browser computes for the first, where own styles would not.
+    element.style.setProperty('--tavrin-row-padding', sizeSetting(menu.PopupPadding) + 'px');
     element.style.padding = spacing;
     element.style.rowGap = spacing;
 
-    const popup = { menu, suffix, depth, element, items: [] };
-    readRecords(array, suffix.includes('_') ? 0 : LEAD_IN).forEach((record, index) => {
-      if (!record.isFolder && record.href === '' && record.title === '-') {
+    const popup = { menu, suffix, depth, element, items: [], icons: false };
+    const records = readRecords(array, suffix.includes('_') ? 0 : LEAD_IN);
+    const isSeparator = (record) => !record.isFolder && record.href === '' && record.title === '-';
+    // Rows of a popup with icons keep all three cells, whose grid lines the titles up;
+    // elsewhere a row has only the cells that show something, which halves what an open styles.
+    popup.icons = records.some((record) => !isSeparator(record) && Object.values(iconsOf(menu, record)).some(Boolean));
+    if (popup.icons) element.setAttribute('data-tavrin-icons', '');
+    records.forEach((record, index) => {
+      if (isSeparator(record)) {
         element.appendChild(separator(sp));
         return;
       }
@@ -681,7 +697,6 @@
       popup.items.push(item);
       element.appendChild(item.element);
     });
-    if (popup.items.some((item) => item.cells.some((cell) => cell.querySelector('img')))) element.setAttribute('data-tavrin-icons', '');
     setPopupRoles(popup, stateOf(menu).panel);
     element.addEventListener('mouseover', (event) => onPopupPointerOver(popup, event));
     element.addEventListener('mouseout', (event) => onPopupPointerOut(popup, event));
@@ -764,22 +779,28 @@
     }
     if (kind === 'disabled') element.setAttribute('aria-disabled', 'true');
 
-    element.style.padding = sizeSetting(menu.PopupPadding) + 'px';
-    const cells = CELL_PARTS.map(() => element.appendChild(document.createElement('span')));
-    const leftIcon = record.img || String(menu.PopupIconLeft);
-    const rightIcon = (record.isFolder && String(menu.PopupExpandedIcon)) || String(menu.PopupIconRight);
+    const { left: leftIcon, right: rightIcon } = iconsOf(menu, record);
+    const chevronClass = record.isFolder && !rightIcon ? String(menu.StylePrefix) + 'MenuPopupArrow' : '';
+    const shown = [popup.icons, true, popup.icons || chevronClass];
+    const cells = shown.map((show) => (show ? element.appendChild(document.createElement('span')) : null));
     if (leftIcon) cells[0].appendChild(iconImage(leftIcon));
     cells[1].textContent = record.title;
-    if (rightIcon) {
-      cells[2].appendChild(iconImage(rightIcon));
-    } else if (record.isFolder) {
-      cells[2].appendChild(chevron(String(menu.StylePrefix)));
-    }
+    if (rightIcon) cells[2].appendChild(iconImage(rightIcon));
+    // The chevron is drawn by the right cell itself, one element less per folder.
+    else if (chevronClass) cells[2].setAttribute('aria-hidden', 'true');
 
-    const item = { popup, record, kind, element, cells, childSuffix, hover: false, focus: false, open: false, pressed: false };
+    const item = { popup, record, kind, element, cells, chevronClass, childSuffix, hover: false, focus: false, open: false, pressed: false };
     popupItems.set(element, item);
     paintItem(item);
     return item;
+  }
+
+  // The icons a popup row shows on either side of its title; '' for none.
+  function iconsOf(menu, record) {
+    return {
+      left: record.img || String(menu.PopupIconLeft),
+      right: (record.isFolder && String(menu.PopupExpandedIcon)) || String(menu.PopupIconRight),
+    };
   }
 
   // Drawn for folders that have no right icon of their own, pointing where the folder opens.
@@ -803,7 +824,7 @@
     if (item.painted === state) return;
     item.painted = state;
     const classes = itemClasses(item.kind, String(item.popup.menu.StylePrefix), item.record.style, state);
-    applyClasses(item.element, item.cells, classes);
+    applyClasses(item.element, item.cells, classes, item.chevronClass);
   }
 
   function itemOpener(item) {

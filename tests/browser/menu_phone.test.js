@@ -126,8 +126,10 @@ test('chevrons in the panel sit in one column, for bar folders and nested folder
   const page = await pages.openVariant('hover', phone);
   await page.getByRole('button', { name: 'Main menu' }).tap();
   await page.getByRole('button', { name: 'Products' }).tap();
+  // A popup row's right cell draws its chevron inside its padding; a bar cell's chevron is an element of its own.
   const ends = await page.locator('table.Menu [class$="MenuPopupArrow"]').evaluateAll((arrows) =>
-    arrows.filter((arrow) => arrow.getClientRects().length > 0).map((arrow) => Math.round(arrow.getBoundingClientRect().right)));
+    arrows.filter((arrow) => arrow.getClientRects().length > 0)
+      .map((arrow) => Math.round(arrow.getBoundingClientRect().right - parseFloat(getComputedStyle(arrow).paddingRight))));
   assert.equal(ends.length, 3, `a chevron for Products, Help and Support: ${ends}`);
   assert.ok(Math.max(...ends) - Math.min(...ends) <= 2, `chevrons end at ${ends}`);
 });

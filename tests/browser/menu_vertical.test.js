@@ -44,9 +44,10 @@ test('popups use the StylePrefix scheme of the bar, and folders show the expande
     '/Tavrin/Popup/Images//arrow.gif');
   assert.equal(await page.getByRole('menuitem', { name: 'Catalogue' }).locator('img').count(), 0);
 
+  // A popup without icons builds no icon cells; the title's cell keeps its scheme's name.
   await page.getByRole('menuitem', { name: 'Help' }).hover();
   assert.deepEqual(await classes(page.getByRole('menuitem', { name: 'Soon' })),
-    ['SideGreyItemDisable', 'GreyItemIconLeftDisable', 'GreyItemTextDisable', 'GreyItemIconRightDisable']);
+    ['SideGreyItemDisable', 'GreyItemTextDisable']);
   assert.deepEqual(await visibleMenus(page), [['Say "hi" & it\'s <b>', 'Soon']]);
 });
 
