@@ -114,7 +114,7 @@ void PageHandler::prepare(const std::string& virtualPath) {
 }
 
 PageAnswer PageHandler::respond(const std::string& virtualPath, platform::RequestData request,
-                                const std::string& requestLine) {
+                                const std::string& requestLine, const std::optional<platform::FileIdentity>& pageNow) {
   if (raised(settings_.endPages)) return {stoppingResponse(), std::nullopt};
   platform::StringSink output;
   platform::LimitedSink limited(output, settings_.maxOutput);
@@ -124,7 +124,7 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
   std::string diagnostics;
   const PageLocation location = locationOf(virtualPath);
   try {
-    const std::shared_ptr<const ParsedPage> parsed = cache_.page(location);
+    const std::shared_ptr<const ParsedPage> parsed = cache_.page(location, pageNow);
     const SessionRequest sessionRequest = sessionRequestOf(request);
     platform::Page page = platform::makePageForRequest(
         limited, {location.documentRoot, virtualPath, true, settings_.followLinks}, std::move(request));

@@ -113,14 +113,19 @@ Routed SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInf
   if (isMultipart(request)) {
     return {statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported."), {}};
   }
-  // Pages run on the workers, away from the network threads.
-  return {{}, [this, request, connection, target, path] { return runPage(request, connection, target, path); }};
+  // Pages run on the workers, away from the network threads. The page file's status taken
+  // when it was opened here tells the page cache whether it changed.
+  return {{}, [this, request, connection, target, path, page = platform::identityOf(file.status)] {
+            return runPage(request, connection, target, path, page);
+          }};
 }
 
 StringResponse SiteRouter::runPage(const SiteRequest& request, const ConnectionInfo& connection,
-                                   const RequestTarget& target, const std::string& path) {
+                                   const RequestTarget& target, const std::string& path,
+                                   const platform::FileIdentity& page) {
   const ClientOrigin origin = clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
-  PageAnswer answer = pages_.respond(path, pageRequest(request, connection, target, path), requestLineOf(request));
+  PageAnswer answer =
+      pages_.respond(path, pageRequest(request, connection, target, path), requestLineOf(request), page);
   if (answer.failure && !showsDetail(origin)) {
     // The visitor learns that the page failed and the identifier under which the log tells why; nothing more.
     StringResponse generic = statusResponse(
@@ -181,7 +186,7 @@ StringResponse SiteRouter::errorAnswer(http::status status, const SiteRequest& r
   if (isPageName(file.insidePath)) {
     // The error page runs for the request that failed; should it fail too, the server's own answer stands.
     PageAnswer page = pages_.respond(file.insidePath, pageRequest(request, connection, target, file.insidePath),
-                                     requestLineOf(request));
+                                     requestLineOf(request), platform::identityOf(file.status));
     if (page.failure) return builtIn;
     answer = std::move(page.response);
     answer.result(status);
