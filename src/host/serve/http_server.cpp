@@ -221,7 +221,7 @@ int runServer(const ServeOptions& options) {
   limits.maxBody = options.maxBody;
   limits.maxConnections = connectionCap(options.maxConnections, errors);
 
-  PageWorkers workers(orCores(options.workers), options.pageQueue);
+  PageWorkers workers(orCores(options.workers), options.pageQueue, orCores(options.threads));
   // Before the loop, so that the sessions it still holds when it goes can count themselves out.
   ServerContext context(router, workers, accessLog, errors, limits);
   IoPool io(orCores(options.threads), [&errors](const char* fault) {
