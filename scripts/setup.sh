@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks for one use of the tree, and nothing
 # more. Groups, each with those it builds on:
-#   demo     compiler, CMake, Ninja, pkg-config, expat, PCRE2, CLI11, Boost, hiredis, JSON, esbuild: the host,
+#   demo     compiler, CMake, Ninja, pkg-config, expat, PCRE2, CLI11, Boost, hiredis, JSON, jemalloc, esbuild: the host,
 #            the component and the minified client files
 #   test     demo, GoogleTest, redis-server for the shared-state tests, and the browser
 #            tests' chromium and node (the default)
@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A packages=(
-  [demo]="g++ cmake ninja-build pkg-config libexpat1-dev libpcre2-dev libcli11-dev libboost-dev libhiredis-dev nlohmann-json3-dev esbuild"
+  [demo]="g++ cmake ninja-build pkg-config libexpat1-dev libpcre2-dev libcli11-dev libboost-dev libhiredis-dev nlohmann-json3-dev libjemalloc-dev esbuild"
   [test]="libgtest-dev libgmock-dev redis-server"
   [ci]="clang libclang-rt-14-dev nginx-light wrk curl python3"
   [bench]="libbenchmark-dev python3-matplotlib nginx-light php-fpm php-xml wrk nghttp2-client curl valgrind strace"

@@ -199,7 +199,9 @@ int runServer(const ServeOptions& options) {
     errors.write("tavrin-popup serve: note: " + unavailableComponent(component) + "; pages cannot create " +
                  kComponentProgId + "\n");
   }
-  const std::unique_ptr<LogStream> accessLog = openAccessLog(options.accessLog);
+  const std::unique_ptr<LogStream> accessFile = openAccessLog(options.accessLog);
+  // A line a request, written a batch at a time; held a tenth of a second at most.
+  BufferedLog accessLog(*accessFile, std::chrono::milliseconds(100));
 
   std::atomic<bool> endPages{false};
   SiteSettings site;
@@ -221,9 +223,9 @@ int runServer(const ServeOptions& options) {
   limits.maxBody = options.maxBody;
   limits.maxConnections = connectionCap(options.maxConnections, errors);
 
-  PageWorkers workers(orCores(options.workers), options.pageQueue);
+  PageWorkers workers(orCores(options.workers), options.pageQueue, orCores(options.threads));
   // Before the loop, so that the sessions it still holds when it goes can count themselves out.
-  ServerContext context(router, workers, *accessLog, errors, limits);
+  ServerContext context(router, workers, accessLog, errors, limits);
   IoPool io(orCores(options.threads), [&errors](const char* fault) {
     errors.write(std::string("tavrin-popup serve: a fault outside any connection: ") + fault + "\n");
   });
@@ -246,7 +248,7 @@ int runServer(const ServeOptions& options) {
   std::function<void()> awaitReopen = [&] {
     reopens.async_wait([&](boost::system::error_code error, int) {
       if (error) return;
-      if (const std::string failure = accessLog->reopen(); !failure.empty()) {
+      if (const std::string failure = accessLog.reopen(); !failure.empty()) {
         errors.write("tavrin-popup serve: " + failure + "\n");
       }
       awaitReopen();

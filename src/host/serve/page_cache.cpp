@@ -8,9 +8,11 @@
 namespace tavrin::host::serve {
 namespace {
 
-bool unchanged(const ParsedPage& page, const platform::FileRoot& root) {
+bool unchanged(const ParsedPage& page, const PageLocation& location,
+               const std::optional<platform::FileIdentity>& pageNow) {
   for (const auto& [file, identity] : page.files) {
-    if (platform::identityInRoot(root, file) != identity) return false;
+    const bool known = pageNow && file == location.physicalPath;
+    if ((known ? pageNow : platform::identityInRoot(location.files, file)) != identity) return false;
   }
   return true;
 }
@@ -31,7 +33,8 @@ platform::WholeFile readPage(const PageLocation& location) {
 
 }  // namespace
 
-std::shared_ptr<const ParsedPage> PageCache::page(const PageLocation& location) {
+std::shared_ptr<const ParsedPage> PageCache::page(const PageLocation& location,
+                                                  const std::optional<platform::FileIdentity>& pageNow) {
   // The virtual path is part of the key: reports and virtual includes depend on it.
   const std::string key = location.physicalPath + '\n' + location.virtualPath;
   std::shared_ptr<const ParsedPage> cached;
@@ -41,7 +44,7 @@ std::shared_ptr<const ParsedPage> PageCache::page(const PageLocation& location) 
     if (found != pages_.end()) cached = found->second;
   }
   // Checked outside the lock: the files are looked at on every request.
-  if (cached && unchanged(*cached, location.files)) return cached;
+  if (cached && unchanged(*cached, location, pageNow)) return cached;
   const platform::WholeFile bytes = readPage(location);
   auto parsed = std::make_shared<ParsedPage>();
   parsed->result = parsePage(bytes.bytes, location);

@@ -33,7 +33,10 @@ class PageCache {
   // The page at `location` (its physical path set), parsed now or earlier from
   // the same files, each opened inside `location.files`. A page that cannot be
   // read throws HostError; one that changes at every read, PageAbort (FileChanging).
-  std::shared_ptr<const ParsedPage> page(const PageLocation& location);
+  // `pageNow`, when given, is the page file's identity as its caller just saw it, which
+  // spares looking the page up again.
+  std::shared_ptr<const ParsedPage> page(const PageLocation& location,
+                                         const std::optional<platform::FileIdentity>& pageNow = std::nullopt);
 
   // Whether a page parsed here included the file `status` describes (by device and
   // inode, whatever its name and however often it changed since).

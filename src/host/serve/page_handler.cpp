@@ -115,7 +115,7 @@ void PageHandler::prepare(const std::string& virtualPath) {
 }
 
 PageAnswer PageHandler::respond(const std::string& virtualPath, platform::RequestData request,
-                                const std::string& requestLine) {
+                                const std::string& requestLine, const std::optional<platform::FileIdentity>& pageNow) {
   if (raised(settings_.endPages)) return {stoppingResponse(), std::nullopt, nullptr, std::nullopt};
   platform::StringSink output;
   platform::LimitedSink limited(output, settings_.maxOutput);
@@ -128,7 +128,7 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
   std::optional<platform::FileReadNotes> reads;
   std::shared_ptr<const ParsedPage> parsed;
   try {
-    parsed = cache_.page(location);
+    parsed = cache_.page(location, pageNow);
     const SessionRequest sessionRequest = sessionRequestOf(request);
     if (settings_.offerAnswers && !parsed->answerInputs.refusal &&
         (settings_.componentVouched || !parsed->answerInputs.createsComponent)) {

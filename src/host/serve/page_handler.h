@@ -46,8 +46,10 @@ class PageHandler {
   PageHandler(PageSettings settings, LogStream& errors) : settings_(std::move(settings)), errors_(errors) {}
 
   // Runs the page at `virtualPath` (a path inside the root, links followed);
-  // `requestLine` names the request in the error log.
-  PageAnswer respond(const std::string& virtualPath, platform::RequestData request, const std::string& requestLine);
+  // `requestLine` names the request in the error log; `pageNow` is the page file's
+  // identity when the caller has just opened it.
+  PageAnswer respond(const std::string& virtualPath, platform::RequestData request, const std::string& requestLine,
+                     const std::optional<platform::FileIdentity>& pageNow = std::nullopt);
 
   // Parses the page at `virtualPath` into the cache, ahead of its first request; a failure waits for that request.
   void prepare(const std::string& virtualPath);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "host/serve/buffered_log.h"
 #include "host/serve/log_stream.h"
 #include "host/serve/page_workers.h"
 #include "host/serve/serve_options.h"
@@ -28,12 +29,12 @@ struct Limits : FixedLimits {
 
 class ServerContext {
  public:
-  ServerContext(SiteRouter& router, PageWorkers& workers, LogStream& accessLog, LogStream& errors, Limits limits)
+  ServerContext(SiteRouter& router, PageWorkers& workers, BufferedLog& accessLog, LogStream& errors, Limits limits)
       : router_(router), workers_(workers), accessLog_(accessLog), errors_(errors), limits_(limits) {}
 
   SiteRouter& router() { return router_; }
   PageWorkers& workers() { return workers_; }
-  LogStream& accessLog() { return accessLog_; }
+  BufferedLog& accessLog() { return accessLog_; }
   LogStream& errors() { return errors_; }
   const Limits& limits() const { return limits_; }
 
@@ -57,7 +58,7 @@ class ServerContext {
 
   SiteRouter& router_;
   PageWorkers& workers_;
-  LogStream& accessLog_;
+  BufferedLog& accessLog_;
   LogStream& errors_;
   Limits limits_;
   std::atomic<bool> accepting_{true};

@@ -138,13 +138,18 @@ Routed SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInf
       }
     }
   }
-  return {{}, [this, request, connection, target, path] { return runPage(request, connection, target, path); }};
+  // The page file's status taken when it was opened here tells the page cache whether it changed.
+  return {{}, [this, request, connection, target, path, page = platform::identityOf(file.status)] {
+            return runPage(request, connection, target, path, page);
+          }};
 }
 
 StringResponse SiteRouter::runPage(const SiteRequest& request, const ConnectionInfo& connection,
-                                   const RequestTarget& target, const std::string& path) {
+                                   const RequestTarget& target, const std::string& path,
+                                   const platform::FileIdentity& page) {
   const ClientOrigin origin = clientOrigin(request, connection.peerAddress, settings_.trustedProxy);
-  PageAnswer answer = pages_.respond(path, pageRequest(request, connection, target, path), requestLineOf(request));
+  PageAnswer answer =
+      pages_.respond(path, pageRequest(request, connection, target, path), requestLineOf(request), page);
   if (answer.failure && !showsDetail(origin)) {
     // The visitor learns that the page failed and the identifier under which the log tells why; nothing more.
     StringResponse generic = statusResponse(
@@ -172,7 +177,8 @@ std::string SiteRouter::answerKeyOf(const SiteRequest& request, const Connection
   AnswerKeyInputs key{path, platform::userAgentPassesGate(userAgent), {}};
   if (!inputs.serverVariables.empty()) {
     // Read as the page reads them, from the same request data.
-    const platform::Request page(pageRequest(request, connection, target, path));
+    const platform::Request page(pageRequest(request, connection, target, path),
+                                 {settings_.root.string(), path, true, settings_.pages.followLinks});
     for (const std::string& name : inputs.serverVariables) key.serverVariables.emplace_back(name, page.serverVariable(name));
   }
   return answerKey(request, key);
@@ -226,7 +232,7 @@ StringResponse SiteRouter::errorAnswer(http::status status, const SiteRequest& r
   if (isPageName(file.insidePath)) {
     // The error page runs for the request that failed; should it fail too, the server's own answer stands.
     PageAnswer page = pages_.respond(file.insidePath, pageRequest(request, connection, target, file.insidePath),
-                                     requestLineOf(request));
+                                     requestLineOf(request), platform::identityOf(file.status));
     if (page.failure) return builtIn;
     answer = std::move(page.response);
     answer.result(status);

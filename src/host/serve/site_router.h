@@ -70,7 +70,7 @@ class SiteRouter {
   Routed respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
                        platform::ConfinedFile file);
   StringResponse runPage(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
-                         const std::string& path);
+                         const std::string& path, const platform::FileIdentity& page);
   // The site's page for `status` with that status, or `builtIn` when it has none or it fails.
   StringResponse errorAnswer(http::status status, const SiteRequest& request, const ConnectionInfo& connection,
                              const RequestTarget& target, StringResponse builtIn);

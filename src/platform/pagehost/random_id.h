@@ -6,7 +6,7 @@
 
 namespace tavrin::platform {
 
-// 128 bits from getrandom(2) as 32 lower-case hexadecimal digits. Throws
+// 128 bits from getrandom(2) (fetched in batches) as 32 lower-case hexadecimal digits. Throws
 // std::system_error when the system cannot give them.
 std::string randomId128();
 

@@ -1,11 +1,11 @@
 // The page's request object and the collections it fills from the request.
-#include <algorithm>
-#include <map>
+#include <optional>
 
 #include "platform/automation/error.h"
 #include "platform/pagehost/request.h"
 #include "platform/pagehost/request_collection.h"
 #include "platform/pagehost/request_cookies.h"
+#include "platform/pagehost/server_variables.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/url_encoding.h"
 
@@ -19,6 +19,14 @@ Value collectionMember(Object& self, MemberKind, Args args) {
   const ObjectRef& collection = (static_cast<Request&>(self).*Collection)();
   if (args.empty() || args[0].isMissing()) return Value(collection);
   return collection->invoke("Item", kGet, args);
+}
+
+// One variable by name is found without making the collection.
+Value serverVariablesMember(Object& self, MemberKind kind, Args args) {
+  if (args.size() == 1 && args[0].type() == ValueType::Text) {
+    return Value(static_cast<Request&>(self).serverVariable(args[0].text()));
+  }
+  return collectionMember<&Request::serverVariables>(self, kind, args);
 }
 
 Value requestItemMember(Object& self, MemberKind, Args args) {
@@ -42,50 +50,35 @@ std::vector<std::pair<std::string, std::string>> cookiesOf(const RequestData& re
   return cookies;
 }
 
-// "HTTP_ACCEPT_LANGUAGE" for "Accept-Language".
-std::string headerVariable(std::string_view header) {
-  std::string key = "HTTP_" + upperAscii(header);
-  std::replace(key.begin(), key.end(), '-', '_');
-  return key;
-}
-
-// The variables the request implies (method, query, headers as HTTP_* and
-// together as ALL_HTTP and ALL_RAW), then the given ones over them.
-std::vector<std::pair<std::string, std::string>> serverVariablesOf(const RequestData& request) {
-  std::map<std::string, std::string> variables;
-  variables["REQUEST_METHOD"] = request.method;
-  variables["QUERY_STRING"] = request.queryString;
-  variables["CONTENT_LENGTH"] = request.form.empty() ? "0" : std::to_string(request.form.size());
-  if (!request.form.empty()) variables["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
-  std::string allHttp, allRaw;
-  for (const auto& [name, value] : request.headers) {
-    const std::string key = headerVariable(name);
-    std::string& slot = variables[key];
-    slot = slot.empty() ? value : slot + ", " + value;
-    allRaw.append(name).append(": ").append(value).append("\r\n");
-  }
-  for (const auto& [name, value] : request.serverVariables) variables[upperAscii(name)] = value;
-  // Every HTTP_* as the page reads it, so that one the host presents (the user agent) shows as presented.
-  for (const auto& [name, value] : variables) {
-    if (name.starts_with("HTTP_")) allHttp.append(name).append(":").append(value).append("\n");
-  }
-  variables.try_emplace("ALL_HTTP", std::move(allHttp));
-  variables.try_emplace("ALL_RAW", std::move(allRaw));
-  variables.try_emplace("REMOTE_HOST", variables["REMOTE_ADDR"]);
-  return {variables.begin(), variables.end()};
-}
-
 }  // namespace
 
-Request::Request(RequestData request)
-    : queryString_(std::make_shared<RequestCollection>(parseUrlEncoded(request.queryString), false)),
-      form_(std::make_shared<RequestCollection>(parseUrlEncoded(request.form), false)),
-      cookies_(std::make_shared<RequestCookies>(cookiesOf(request))),
-      serverVariables_(std::make_shared<RequestCollection>(serverVariablesOf(request), true)) {}
+Request::Request(RequestData request, SiteLocation site) : request_(std::move(request)), site_(std::move(site)) {}
+
+const ObjectRef& Request::queryString() const {
+  if (!queryString_) queryString_ = std::make_shared<RequestCollection>(parseUrlEncoded(request_.queryString), false);
+  return queryString_;
+}
+
+const ObjectRef& Request::form() const {
+  if (!form_) form_ = std::make_shared<RequestCollection>(parseUrlEncoded(request_.form), false);
+  return form_;
+}
+
+const ObjectRef& Request::cookies() const {
+  if (!cookies_) cookies_ = std::make_shared<RequestCookies>(cookiesOf(request_));
+  return cookies_;
+}
+
+const ObjectRef& Request::serverVariables() const {
+  if (!serverVariables_) {
+    serverVariables_ = std::make_shared<RequestCollection>(serverVariablesOf(request_, site_), true);
+  }
+  return serverVariables_;
+}
 
 const DispatchTable& Request::members() const {
   static const DispatchTable table{
-      {"servervariables", kGet | kCall, &collectionMember<&Request::serverVariables>},
+      {"servervariables", kGet | kCall, &serverVariablesMember},
       {"QueryString", kGet | kCall, &collectionMember<&Request::queryString>},
       {"Form", kGet | kCall, &collectionMember<&Request::form>},
       {"Cookies", kGet | kCall, &collectionMember<&Request::cookies>},
@@ -95,7 +88,10 @@ const DispatchTable& Request::members() const {
 }
 
 std::string Request::serverVariable(std::string_view name) const {
-  return toText(static_cast<RequestCollection&>(*serverVariables_).item(Value(name)));
+  if (!serverVariables_) {
+    if (std::optional<std::string> value = serverVariableNamed(request_, site_, name)) return std::move(*value);
+  }
+  return toText(static_cast<RequestCollection&>(*serverVariables()).item(Value(name)));
 }
 
 }  // namespace tavrin::platform

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/automation/object.h"
+#include "platform/pagehost/server.h"
 
 namespace tavrin::platform {
 
@@ -25,19 +26,24 @@ struct RequestData {
 // `ServerVariables` (a missing server variable reads as empty text, a missing
 // item of the others as Empty), each with a name to read one item or without
 // to get the collection; `Request(name)` looks in them in that order.
+// Each collection is made when the page first reads it: most pages read one
+// or two items, if any.
 class Request final : public Object {
  public:
-  explicit Request(RequestData request);
+  // `site` gives the server variables the request does not.
+  Request(RequestData request, SiteLocation site);
   const DispatchTable& members() const override;
   std::string serverVariable(std::string_view name) const;
 
-  const ObjectRef& queryString() const { return queryString_; }
-  const ObjectRef& form() const { return form_; }
-  const ObjectRef& cookies() const { return cookies_; }
-  const ObjectRef& serverVariables() const { return serverVariables_; }
+  const ObjectRef& queryString() const;
+  const ObjectRef& form() const;
+  const ObjectRef& cookies() const;
+  const ObjectRef& serverVariables() const;
 
  private:
-  ObjectRef queryString_, form_, cookies_, serverVariables_;
+  RequestData request_;
+  SiteLocation site_;
+  mutable ObjectRef queryString_, form_, cookies_, serverVariables_;
 };
 
 }  // namespace tavrin::platform

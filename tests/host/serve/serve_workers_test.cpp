@@ -48,6 +48,27 @@ TEST_F(WorkersServe, ASlowPageHoldsUpNoFileOnTheSameNetworkThread) {
   EXPECT_FALSE(slow.answerWaiting());  // the page still runs
 }
 
+// A page may run on a network thread when a worker is free, yet never on the last free one, and never
+// beside as many pages as there are workers.
+TEST_F(WorkersServe, PagesOnNetworkThreadsLeaveOneFreeAndKeepToTheWorkerCount) {
+  for (const char* threads : {"2", "3"}) {
+    start({"--threads", threads, "--workers", "2", "--queue", "0", "--script-timeout", "60", "--drain", "0"});
+    Connection first(server->port());
+    first.send(request("GET", "/loop.asp"));
+    Connection second(server->port());
+    second.send(request("GET", "/loop.asp"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Connection other(server->port());
+    other.send(request("GET", "/index.html") + request("GET", "/index.html"));
+    EXPECT_EQ(other.receive().body(), "inside") << threads;
+    EXPECT_EQ(other.receive().body(), "inside") << threads;
+    EXPECT_EQ(server->get("/hello.asp").result_int(), 503u) << threads;
+    EXPECT_FALSE(first.answerWaiting()) << threads;
+    EXPECT_FALSE(second.answerWaiting()) << threads;
+    EXPECT_EQ(server->stop(), 0);
+  }
+}
+
 TEST_F(WorkersServe, AFullQueueAnswers503WithRetryAfter) {
   start({"--workers", "1", "--queue", "1", "--script-timeout", "60", "--drain", "0"});
   Connection running(server->port());
