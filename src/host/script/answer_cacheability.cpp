@@ -6,7 +6,6 @@
 
 #include "host/script/builtins/builtins.h"
 #include "platform/text/ascii_case.h"
-#include "platform/xml/document.h"
 
 namespace tavrin::host {
 namespace {
@@ -15,8 +14,7 @@ using platform::equalsIgnoringCase;
 
 // The classes whose results depend only on their arguments and the files they read, which the
 // loaders note: the menu component, the XML document and the dictionary, all of which stay in the page.
-constexpr std::string_view kVouchedClasses[] = {"Tavrin.TavrinPopUp", platform::kXmlDocumentProgId,
-                                                "Scripting.Dictionary"};
+constexpr std::string_view kVouchedClasses[] = {"Tavrin.TavrinPopUp", "Microsoft.XMLDOM", "Scripting.Dictionary"};
 constexpr std::string_view kComponentClass = kVouchedClasses[0];
 
 // Built-ins that read the clock or a random sequence.
