@@ -57,7 +57,7 @@ TEST(AnswerCache, TheSameKeyKeepsTheNewestAnswerOnly) {
   cache.store("a", answerOf("one"), {});
   const std::size_t once = cache.bytes();
   cache.store("a", answerOf("two"), {});
-  EXPECT_EQ(cache.find("a")->body(), "two");
+  EXPECT_EQ(*cache.find("a")->body(), "two");
   EXPECT_EQ(cache.bytes(), once);
 }
 
@@ -66,9 +66,9 @@ TEST(AnswerCache, AGivenAnswerIsTheKeptOneWholly) {
   StringResponse kept = answerOf("body");
   kept.set("X-Page", "1");
   cache.store("a", kept, {});
-  const std::optional<StringResponse> given = cache.find("a");
+  const std::optional<SharedResponse> given = cache.find("a");
   ASSERT_TRUE(given);
-  EXPECT_EQ(given->body(), "body");
+  EXPECT_EQ(*given->body(), "body");
   EXPECT_EQ((*given)["X-Page"], "1");
   EXPECT_EQ((*given)[http::field::content_length], "4");
 }
