@@ -98,7 +98,7 @@ class SiteRouter {
   platform::FileRoot files_;
   LogStream& errors_;
   std::unique_ptr<AnswerCache> answers_;  // none when answers are not kept
-  PageRoutes routes_;                      // of pages whose answers may be kept
+  PageRoutes routes_;                     // of pages whose answers may be kept
   PageHandler pages_;
   std::mutex scanLock_;
   std::chrono::steady_clock::time_point scanned_;
