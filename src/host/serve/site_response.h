@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "host/serve/file_range_body.h"
+#include "host/serve/shared_body.h"
 
 namespace tavrin::host::serve {
 
@@ -14,8 +15,9 @@ namespace http = boost::beast::http;
 using SiteRequest = http::request<http::string_body>;
 using StringResponse = http::response<http::string_body>;
 using FileResponse = http::response<FileRangeBody>;
+using SharedResponse = http::response<SharedBody>;
 
-// Either a body in memory (pages, the server's own answers) or a range of a file.
-using SiteResponse = std::variant<StringResponse, FileResponse>;
+// A body in memory (pages, the server's own answers), a range of a file, or a kept answer's body.
+using SiteResponse = std::variant<StringResponse, FileResponse, SharedResponse>;
 
 }  // namespace tavrin::host::serve

@@ -80,6 +80,7 @@ Routed SiteRouter::respond(const SiteRequest& request, const ConnectionInfo& con
   const std::optional<RequestTarget> target = parseRequestTarget(request.target());
   if (!target) return {statusResponse(http::status::bad_request, "The request names no path inside this site."), {}};
   if (!isPublished(settings_.publish, target->path)) return notFound(request, connection, *target);
+  if (std::optional<Routed> kept = keptAnswer(request, connection, *target)) return std::move(*kept);
 
   platform::ConfinedFile opened = platform::openInsideRoot(files_, target->path);
   if (!opened.error && S_ISREG(opened.status.st_mode)) {
@@ -131,17 +132,36 @@ Routed SiteRouter::respondToFile(const SiteRequest& request, const ConnectionInf
     return {statusResponse(http::status::unsupported_media_type, "Multipart form bodies are not supported."), {}};
   }
   // A kept answer goes out at once; other pages run on the workers, away from the network threads.
-  if (answers_ && !carriesSessionCookie(request)) {
-    if (const std::shared_ptr<const AnswerInputs> inputs = answers_->inputsOf(path)) {
-      if (std::optional<StringResponse> kept = answers_->find(answerKeyOf(request, connection, target, path, *inputs))) {
-        return {std::move(*kept), {}, true};
-      }
-    }
+  if (answers_) {
+    routes_.remember(target.path, target.endsInSlash, path);
+    if (std::optional<Routed> kept = keptAnswerOf(request, connection, target, path)) return std::move(*kept);
   }
   // The page file's status taken when it was opened here tells the page cache whether it changed.
   return {{}, [this, request, connection, target, path, page = platform::identityOf(file.status)] {
             return runPage(request, connection, target, path, page);
           }};
+}
+
+std::optional<Routed> SiteRouter::keptAnswer(const SiteRequest& request, const ConnectionInfo& connection,
+                                             const RequestTarget& target) {
+  // The page this path led to a moment ago: the checks of its route passed then, and its file is one of
+  // those its answer is kept by.
+  if (!answers_ || isMultipart(request)) return std::nullopt;
+  const std::optional<std::string> page = routes_.pageOf(target.path, target.endsInSlash);
+  if (!page) return std::nullopt;
+  return keptAnswerOf(request, connection, target, *page);
+}
+
+std::optional<Routed> SiteRouter::keptAnswerOf(const SiteRequest& request, const ConnectionInfo& connection,
+                                               const RequestTarget& target, const std::string& path) {
+  if (carriesSessionCookie(request)) return std::nullopt;
+  const std::shared_ptr<const AnswerInputs> inputs = answers_->inputsOf(path);
+  if (!inputs) return std::nullopt;
+  std::optional<SharedResponse> kept = answers_->find(answerKeyOf(request, connection, target, path, *inputs));
+  if (!kept) return std::nullopt;
+  // HEAD's answer is the head alone; its Content-Length still tells the body's.
+  if (request.method() == http::verb::head) kept->body() = nullptr;
+  return Routed{std::move(*kept), {}, true};
 }
 
 StringResponse SiteRouter::runPage(const SiteRequest& request, const ConnectionInfo& connection,

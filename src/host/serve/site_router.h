@@ -13,6 +13,7 @@
 
 #include "host/serve/log_stream.h"
 #include "host/serve/page_handler.h"
+#include "host/serve/page_routes.h"
 #include "host/serve/publish_rules.h"
 #include "host/serve/request_variables.h"
 #include "host/serve/site_response.h"
@@ -69,6 +70,12 @@ class SiteRouter {
  private:
   Routed respondToFile(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
                        platform::ConfinedFile file);
+  // The kept answer for the request, found before its page is opened again, if there is one.
+  std::optional<Routed> keptAnswer(const SiteRequest& request, const ConnectionInfo& connection,
+                                   const RequestTarget& target);
+  // The kept answer of the page at `path` for the request, if there is one.
+  std::optional<Routed> keptAnswerOf(const SiteRequest& request, const ConnectionInfo& connection,
+                                     const RequestTarget& target, const std::string& path);
   StringResponse runPage(const SiteRequest& request, const ConnectionInfo& connection, const RequestTarget& target,
                          const std::string& path, const platform::FileIdentity& page);
   // The site's page for `status` with that status, or `builtIn` when it has none or it fails.
@@ -91,6 +98,7 @@ class SiteRouter {
   platform::FileRoot files_;
   LogStream& errors_;
   std::unique_ptr<AnswerCache> answers_;  // none when answers are not kept
+  PageRoutes routes_;                     // of pages whose answers may be kept
   PageHandler pages_;
   std::mutex scanLock_;
   std::chrono::steady_clock::time_point scanned_;

@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <thread>
+#include <vector>
 
 #include "support/scratch_folder.h"
 
@@ -57,7 +58,7 @@ TEST(AnswerCache, TheSameKeyKeepsTheNewestAnswerOnly) {
   cache.store("a", answerOf("one"), {});
   const std::size_t once = cache.bytes();
   cache.store("a", answerOf("two"), {});
-  EXPECT_EQ(cache.find("a")->body(), "two");
+  EXPECT_EQ(*cache.find("a")->body(), "two");
   EXPECT_EQ(cache.bytes(), once);
 }
 
@@ -66,9 +67,9 @@ TEST(AnswerCache, AGivenAnswerIsTheKeptOneWholly) {
   StringResponse kept = answerOf("body");
   kept.set("X-Page", "1");
   cache.store("a", kept, {});
-  const std::optional<StringResponse> given = cache.find("a");
+  const std::optional<SharedResponse> given = cache.find("a");
   ASSERT_TRUE(given);
-  EXPECT_EQ(given->body(), "body");
+  EXPECT_EQ(*given->body(), "body");
   EXPECT_EQ((*given)["X-Page"], "1");
   EXPECT_EQ((*given)[http::field::content_length], "4");
 }
@@ -110,6 +111,26 @@ TEST(AnswerCache, AFileThatAppearsEndsTheAnswersMadeWithoutIt) {
   folder.write("de.xml", "<menu/>");
   pastTheRecheck();
   EXPECT_FALSE(cache.find("a"));
+}
+
+TEST(AnswerCache, ManyThreadsFindAndKeepAtOnceWithinTheBound) {
+  // More keys than fit: lookups, replacements and evictions all race.
+  constexpr std::size_t kBound = 6 * 1500;
+  AnswerCache cache(kBound, {});
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < 4; ++thread) {
+    threads.emplace_back([&cache, thread] {
+      for (int round = 0; round < 2000; ++round) {
+        const std::string key = std::to_string((round + thread) % 10);
+        if (round % 3 == 0) cache.store(key, answerOf(std::string(1000, key[0])), {});
+        if (const std::optional<SharedResponse> given = cache.find(key)) {
+          EXPECT_EQ(*given->body(), std::string(1000, key[0]));
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_LE(cache.bytes(), kBound);
 }
 
 TEST(AnswerCache, InputsOfARefusedPageAreNone) {

@@ -154,6 +154,36 @@ TEST_F(AnswerCacheServe, AChangedMenuFileOrIncludeIsSeenOnceLookedAtAgain) {
   EXPECT_NE(server->get("/page.asp").body().find("]two"), std::string::npos);
 }
 
+TEST_F(AnswerCacheServe, AFolderAnswerIsKeptAndAPathWithAFinalSlashIsNotThePage) {
+  put("default.asp", "home");
+  put("page.asp", "plain");
+  startLogged();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(server->get("/").body(), "home");
+    EXPECT_EQ(server->get("/page.asp").body(), "plain");
+    EXPECT_EQ(server->get("/page.asp/").result_int(), 404u);
+  }
+  EXPECT_EQ(keptAnswersGiven(), 2u);
+}
+
+TEST_F(AnswerCacheServe, ARemovedOrReplacedPageIsSeenOnceLookedAtAgain) {
+  // Kept answers are found without opening the page; its route is taken again after a second.
+  put("page.asp", "plain");
+  fs::create_directories(site / "shop");
+  put("shop/default.asp", "shop");
+  start();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(server->get("/page.asp").body(), "plain");
+    EXPECT_EQ(server->get("/shop/").body(), "shop");
+  }
+  fs::remove(site / "page.asp");
+  fs::remove(site / "shop/default.asp");
+  put("shop/index.html", "static");
+  pastTheRecheck();
+  EXPECT_EQ(server->get("/page.asp").result_int(), 404u);
+  EXPECT_EQ(server->get("/shop/").body(), "static");
+}
+
 TEST_F(AnswerCacheServe, AMenuFileThatAppearsIsSeen) {
   // The English menu while the French one is missing, then the French one once it is there.
   put("en.xml", menuFile("Home"));
