@@ -142,12 +142,7 @@ void writeReusably(MenuPartWriter writer, const OutputContext& context) {
   }
   std::string key = keyOf(writer, tree.get(), context);
   if (const std::shared_ptr<const WrittenPieces> kept = outputs().find(tree, key)) {
-    const PageWriter page(context.response);
-    std::size_t start = 0;
-    for (const std::size_t end : kept->ends) {
-      page.write(std::string_view(kept->text).substr(start, end - start));
-      start = end;
-    }
+    PageWriter(context.response).writeAgain(*kept);
     return;
   }
   auto pieces = std::make_shared<WrittenPieces>();
