@@ -325,8 +325,21 @@ RegularFile openRegularFileInRoot(const FileRoot& root, std::string_view physica
   return file;
 }
 
+// Asked of every file a cached page was made from on every request, so a plain file is looked at where it
+// lies, without being opened; a link, or anything else that is not plainly a readable file, takes the
+// opening walk, which decides as it does for a read.
 std::optional<FileIdentity> identityInRoot(const FileRoot& root, const std::string& physicalPath) {
   if (root.folder.empty()) return identityOf(physicalPath);
+  if (const std::optional<std::string> inside = pathInsideRoot(root, physicalPath)) {
+    const ConfinedParent parent = openParentInRoot(root, *inside);
+    struct stat status {};
+    if (!parent.folder.error && !parent.name.empty() &&
+        ::fstatat(parent.folder.descriptor.get(), parent.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) &&
+        ::faccessat(parent.folder.descriptor.get(), parent.name.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) {
+      return identityOf(status);
+    }
+  }
   const RegularFile file = openRegularFileInRoot(root, physicalPath);
   struct stat status {};
   if (file.error || ::fstat(file.descriptor.get(), &status) != 0) return std::nullopt;
