@@ -123,7 +123,6 @@ TEST_F(OutputSinkTest, TheLimitStopsThePieceThatWouldCrossIt) {
   EXPECT_EQ(second.text(), "1234");
 }
 
-
 // Pieces written together must stop where the same pieces written one by one stop.
 TEST_F(OutputSinkTest, PiecesTogetherMeetTheLimitAsOneByOne) {
   struct Case {
