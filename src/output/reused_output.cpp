@@ -24,6 +24,8 @@ static_assert(sizeof(menudata::TagNames) == 9 * sizeof(std::string), "a new tag 
 // Texts with their lengths in front, so that no value can run into the next.
 class KeyBuilder {
  public:
+  // Room for the usual settings at once, rather than growing a few times over.
+  KeyBuilder() { key_.reserve(512); }
   void text(std::string_view value) {
     number(value.size());
     key_.append(value);
