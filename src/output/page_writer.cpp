@@ -28,6 +28,18 @@ void PageWriter::write(std::string_view text) const {
   platform::callMethod(response_, "Write", text);
 }
 
+void PageWriter::writeAgain(const WrittenPieces& pieces) const {
+  if (native_ != nullptr && record_ == nullptr) {
+    native_->writePieces(pieces.text, pieces.ends);
+    return;
+  }
+  std::size_t start = 0;
+  for (const std::size_t end : pieces.ends) {
+    write(std::string_view(pieces.text).substr(start, end - start));
+    start = end;
+  }
+}
+
 bool passesBrowserGate(const platform::ObjectRef& request) {
   const std::string userAgent = platform::toText(platform::callMethod(request, "servervariables", "HTTP_USER_AGENT"));
   return platform::userAgentPassesGate(userAgent);

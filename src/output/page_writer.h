@@ -25,6 +25,8 @@ class PageWriter {
 
   // One Write call; raises Object required when no response is held.
   void write(std::string_view text) const;
+  // The same Write calls again, each of its pieces in turn.
+  void writeAgain(const WrittenPieces& pieces) const;
 
  private:
   const platform::ObjectRef& response_;

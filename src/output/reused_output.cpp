@@ -24,6 +24,8 @@ static_assert(sizeof(menudata::TagNames) == 9 * sizeof(std::string), "a new tag 
 // Texts with their lengths in front, so that no value can run into the next.
 class KeyBuilder {
  public:
+  // Room for the usual settings at once, rather than growing a few times over.
+  KeyBuilder() { key_.reserve(512); }
   void text(std::string_view value) {
     number(value.size());
     key_.append(value);
@@ -142,12 +144,7 @@ void writeReusably(MenuPartWriter writer, const OutputContext& context) {
   }
   std::string key = keyOf(writer, tree.get(), context);
   if (const std::shared_ptr<const WrittenPieces> kept = outputs().find(tree, key)) {
-    const PageWriter page(context.response);
-    std::size_t start = 0;
-    for (const std::size_t end : kept->ends) {
-      page.write(std::string_view(kept->text).substr(start, end - start));
-      start = end;
-    }
+    PageWriter(context.response).writeAgain(*kept);
     return;
   }
   auto pieces = std::make_shared<WrittenPieces>();

@@ -136,8 +136,9 @@ PageAnswer PageHandler::respond(const std::string& virtualPath, platform::Reques
       // A visitor with a session runs the page, so that the session lives on.
       if (!sessionRequest.cookieId) reads.emplace();
     }
-    platform::Page page = platform::makePageForRequest(
-        limited, {location.documentRoot, virtualPath, true, settings_.followLinks}, std::move(request));
+    platform::SiteLocation site{location.documentRoot, virtualPath, true, settings_.followLinks};
+    platform::Page page = settings_.state ? platform::makePageWithoutState(limited, std::move(site), std::move(request))
+                                          : platform::makePageForRequest(limited, std::move(site), std::move(request));
     page.server->limitScriptTime(settings_.scriptTimeout);
     const PageRunOptions options{std::nullopt, std::chrono::steady_clock::now() + settings_.scriptTimeout, nullptr,
                                  settings_.endPages};

@@ -1,5 +1,7 @@
 #include "host/serve/request_variables.h"
 
+#include <utility>
+
 #include "platform/text/ascii_case.h"
 
 namespace tavrin::host::serve {
@@ -30,22 +32,27 @@ platform::RequestData requestData(const SiteRequest& request, const RequestTarge
   data.queryString = target.query;
   if (request.method() == http::verb::post && isFormBody(request)) data.form = request.body();
   for (const auto& field : request) data.headers.emplace_back(field.name_string(), field.value());
-  std::map<std::string, std::string>& variables = data.serverVariables;
-  variables["HTTP_USER_AGENT"] = userAgent;
-  variables["URL"] = scriptName;
-  variables["SCRIPT_NAME"] = scriptName;
-  variables["PATH_INFO"] = scriptName;
-  variables["SERVER_NAME"] = hostName(request, connection);
-  variables["SERVER_PORT"] = std::to_string(connection.localPort);
-  variables["SERVER_PROTOCOL"] = request.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
-  variables["REMOTE_ADDR"] = origin.address;
-  variables["REMOTE_PORT"] = std::to_string(connection.peerPort);
-  variables["REMOTE_HOST"] = origin.address;
-  variables["LOCAL_ADDR"] = connection.localAddress;
-  variables["HTTPS"] = origin.https ? "on" : "off";
-  variables["SERVER_PORT_SECURE"] = origin.https ? "1" : "0";
-  variables["CONTENT_TYPE"] = std::string(request[http::field::content_type]);
-  variables["CONTENT_LENGTH"] = std::to_string(request.body().size());
+  // In the map's own order, so that each goes in at the end without a search.
+  std::pair<const char*, std::string> variables[] = {
+      {"CONTENT_LENGTH", std::to_string(request.body().size())},
+      {"CONTENT_TYPE", std::string(request[http::field::content_type])},
+      {"HTTPS", origin.https ? "on" : "off"},
+      {"HTTP_USER_AGENT", userAgent},
+      {"LOCAL_ADDR", connection.localAddress},
+      {"PATH_INFO", scriptName},
+      {"REMOTE_ADDR", origin.address},
+      {"REMOTE_HOST", origin.address},
+      {"REMOTE_PORT", std::to_string(connection.peerPort)},
+      {"SCRIPT_NAME", scriptName},
+      {"SERVER_NAME", hostName(request, connection)},
+      {"SERVER_PORT", std::to_string(connection.localPort)},
+      {"SERVER_PORT_SECURE", origin.https ? "1" : "0"},
+      {"SERVER_PROTOCOL", request.version() == 10 ? "HTTP/1.0" : "HTTP/1.1"},
+      {"URL", scriptName},
+  };
+  for (auto& [name, value] : variables) {
+    data.serverVariables.emplace_hint(data.serverVariables.end(), name, std::move(value));
+  }
   return data;
 }
 

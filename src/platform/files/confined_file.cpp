@@ -264,8 +264,8 @@ ConfinedFile openForWritingInRoot(const FileRoot& root, std::string_view insideP
   }
   const int folder = parent.folder.descriptor.get();
   // Opened without waiting, so a FIFO without a reader says so rather than hanging the caller.
-  FileDescriptor file(::openat(folder, parent.name.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                               0644));
+  FileDescriptor file(
+      ::openat(folder, parent.name.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
   if (!file) {
     const int error = errno;
     if (error != ELOOP || !isLink(folder, parent.name)) {
@@ -325,8 +325,29 @@ RegularFile openRegularFileInRoot(const FileRoot& root, std::string_view physica
   return file;
 }
 
+// Asked of every file a cached page was made from on every request, so a plain file below plain folders is
+// looked at by name, without opening anything; a link on the way, or anything else that is not plainly a
+// readable file, takes the opening walk, which decides as it does for a read. A folder swapped for a link
+// between two looks can only make the answer stale, never let a read out of the root: reads take the walk.
 std::optional<FileIdentity> identityInRoot(const FileRoot& root, const std::string& physicalPath) {
   if (root.folder.empty()) return identityOf(physicalPath);
+  std::vector<std::string> names;
+  if (const std::optional<std::string> inside = pathInsideRoot(root, physicalPath);
+      inside && appendNames(names, *inside) && !names.empty()) {
+    std::string path = root.folder;
+    struct stat status {};
+    bool plain = true;
+    for (std::size_t index = 0; plain && index < names.size(); ++index) {
+      if (path.empty() || path.back() != '/') path.push_back('/');
+      path += names[index];
+      const bool last = index + 1 == names.size();
+      plain = ::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+              (last ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode));
+    }
+    if (plain && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) {
+      return identityOf(status);
+    }
+  }
   const RegularFile file = openRegularFileInRoot(root, physicalPath);
   struct stat status {};
   if (file.error || ::fstat(file.descriptor.get(), &status) != 0) return std::nullopt;

@@ -13,6 +13,17 @@ void LimitedSink::write(std::string_view text) {
   target_.write(text);
 }
 
+// Pieces that all fit pass on together; otherwise one by one, so that the one crossing the limit is the one refused.
+void LimitedSink::writePieces(std::string_view text, std::span<const std::size_t> ends) {
+  const std::size_t size = ends.empty() ? 0 : ends.back();
+  if (exceeded_ || size > limit_ - written_) {
+    OutputSink::writePieces(text, ends);
+    return;
+  }
+  written_ += size;
+  target_.writePieces(text, ends);
+}
+
 void LimitedSink::flush() {
   target_.flush();
   flushed_ = written_;

@@ -1,7 +1,9 @@
 #pragma once
 // Where a page's output goes: the one-method sink behind the response's Write.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +25,15 @@ class OutputSink {
  public:
   virtual ~OutputSink() = default;
   virtual void write(std::string_view text) = 0;
+  // The pieces of `text` that end at each of `ends`, as that many write calls would take them; a
+  // sink that can take them at once says so here.
+  virtual void writePieces(std::string_view text, std::span<const std::size_t> ends) {
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+      write(text.substr(start, end - start));
+      start = end;
+    }
+  }
   // Called once, before the first body byte of an unbuffered response or when a
   // buffered one ends; hosts that send headers send them here.
   virtual void writeHead(const ResponseHead&) {}
@@ -37,6 +48,9 @@ class OutputSink {
 class StringSink final : public OutputSink {
  public:
   void write(std::string_view text) override { text_.append(text); }
+  void writePieces(std::string_view text, std::span<const std::size_t> ends) override {
+    if (!ends.empty()) text_.append(text.substr(0, ends.back()));
+  }
   void flush() override { flushed_ = text_.size(); }
   bool takeBack() override {
     text_.resize(flushed_);
@@ -60,6 +74,7 @@ class LimitedSink final : public OutputSink {
  public:
   LimitedSink(OutputSink& target, std::uint64_t limit) : target_(target), limit_(limit) {}
   void write(std::string_view text) override;
+  void writePieces(std::string_view text, std::span<const std::size_t> ends) override;
   void writeHead(const ResponseHead& head) override { target_.writeHead(head); }
   void flush() override;
   bool takeBack() override;

@@ -10,7 +10,7 @@ Page makePage(OutputSink& sink, SiteLocation site, std::map<std::string, std::st
   return makePageForRequest(sink, std::move(site), std::move(request));
 }
 
-Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request) {
+Page makePageWithoutState(OutputSink& sink, SiteLocation site, RequestData request) {
   Page page;
   page.response = std::make_shared<Response>(sink);
   page.request = std::make_shared<Request>(std::move(request), site);
@@ -19,6 +19,11 @@ Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request
   // The server only observes the context: the context owns the server.
   page.server->setContext(page.context);
   page.diagnostics = std::make_shared<PageDiagnostics>();
+  return page;
+}
+
+Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request) {
+  Page page = makePageWithoutState(sink, std::move(site), std::move(request));
   auto session = std::make_shared<SessionState>();
   session->id = randomId128();
   page.session = std::make_shared<SessionObject>(std::move(session));

@@ -34,6 +34,9 @@ struct Page {
 inline constexpr std::chrono::seconds kDefaultLockWait{90};
 
 Page makePageForRequest(OutputSink& sink, SiteLocation site, RequestData request);
+// The same without a session and an application, for a host that gives the page its own: making the
+// defaults only to replace them cost each request two random identifiers and four objects.
+Page makePageWithoutState(OutputSink& sink, SiteLocation site, RequestData request);
 // A GET request without a query, with these server variables.
 Page makePage(OutputSink& sink, SiteLocation site, std::map<std::string, std::string> serverVariables);
 

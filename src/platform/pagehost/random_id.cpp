@@ -59,11 +59,10 @@ std::string randomId128() {
   unsigned char bytes[16];
   source.take(bytes, sizeof bytes);
   constexpr char kDigits[] = "0123456789abcdef";
-  std::string id;
-  id.reserve(32);
-  for (const unsigned char byte : bytes) {
-    id += kDigits[byte >> 4];
-    id += kDigits[byte & 0xF];
+  std::string id(2 * sizeof bytes, '0');
+  for (std::size_t index = 0; index < sizeof bytes; ++index) {
+    id[2 * index] = kDigits[bytes[index] >> 4];
+    id[2 * index + 1] = kDigits[bytes[index] & 0xF];
   }
   return id;
 }

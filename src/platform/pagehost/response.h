@@ -2,9 +2,11 @@
 // The page's response object: the body it writes and the head that goes before it.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,12 @@ class Response final : public Object {
     ++writeCount_;
     if (!buffered_) sendHead();
     sink_->write(text);
+  }
+  // As many Write calls as `ends` has, each of the piece of `text` that ends there.
+  void writePieces(std::string_view text, std::span<const std::size_t> ends) {
+    writeCount_ += ends.size();
+    if (!buffered_ && !ends.empty()) sendHead();
+    sink_->writePieces(text, ends);
   }
   // How many Write calls the page has made, so a caller can tell when it wrote nothing.
   std::uint64_t writeCount() const { return writeCount_; }

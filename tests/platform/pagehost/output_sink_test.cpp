@@ -123,6 +123,36 @@ TEST_F(OutputSinkTest, TheLimitStopsThePieceThatWouldCrossIt) {
   EXPECT_EQ(second.text(), "1234");
 }
 
+// Pieces written together must stop where the same pieces written one by one stop.
+TEST_F(OutputSinkTest, PiecesTogetherMeetTheLimitAsOneByOne) {
+  struct Case {
+    const char* label;
+    std::uint64_t limit;
+    std::vector<std::size_t> ends;  // of "1234567890ab"
+    const char* kept;
+    bool aborts;
+  };
+  const std::vector<Case> cases = {
+      {"all fit", 12, {4, 4, 10, 12}, "1234567890ab", false},
+      {"the third crosses", 9, {4, 4, 10, 12}, "1234", true},
+      {"no pieces", 0, {}, "", false},
+  };
+  const std::string text = "1234567890ab";
+  for (const Case& c : cases) {
+    StringSink target;
+    LimitedSink sink(target, c.limit);
+    bool aborted = false;
+    try {
+      sink.writePieces(text, c.ends);
+    } catch (const PageAbort& abort) {
+      aborted = true;
+      EXPECT_EQ(abort.reason(), PageAbort::Reason::OutputLimit) << c.label;
+    }
+    EXPECT_EQ(aborted, c.aborts) << c.label;
+    EXPECT_EQ(target.text(), c.kept) << c.label;
+    EXPECT_EQ(sink.written(), std::string_view(c.kept).size()) << c.label;
+  }
+}
 TEST_F(OutputSinkTest, AFileAppearsOnlyWhenCommitted) {
   const fs::path target = folder_ / "page.html";
   std::ofstream(target, std::ios::binary) << "old page";

@@ -119,6 +119,20 @@ TEST_F(XmlDocumentCache, LoadsShareOneTreeUntilOneChangesIt) {
   EXPECT_EQ(loadedMarkup(path), "<TREE><ITEM>a</ITEM></TREE>");
 }
 
+// An empty tree is no loaded one: nothing may reuse what was written from it, and a page that builds on it
+// builds on a tree of its own.
+TEST_F(XmlDocumentCache, AnEmptyTreeIsNeverSharedAsALoadedOne) {
+  xml::CopyOnWriteTree built;
+  EXPECT_EQ(built.unchanged(), nullptr);
+  xml::Tree& own = built.write();
+  own.appendChild(xml::kDocumentNode, own.createElement("TREE"));
+  EXPECT_EQ(built.unchanged(), nullptr);
+  EXPECT_EQ(markupOf(built.read()), "<TREE/>");
+  const xml::CopyOnWriteTree later;
+  EXPECT_EQ(later.unchanged(), nullptr);
+  EXPECT_EQ(markupOf(later.read()), "");
+}
+
 TEST_F(XmlDocumentCache, TrustsALookAtTheFileForTheRecheckInterval) {
   const std::string path = folder.write("menu.xml", "<TREE><ITEM>a</ITEM></TREE>");
   setModified(path, 0);
