@@ -7,6 +7,7 @@
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -34,6 +35,9 @@ class IoPool {
     boost::asio::io_context context{1};
     // A loop waiting for connections has no work, yet must not return.
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> busy{context.get_executor()};
+    // Makes the loop's reactor (its epoll, event and timer descriptors) at start: made
+    // lazily, it would come with a first connection, maybe when no descriptor is left.
+    boost::asio::steady_timer reactor{context};
   };
 
   void runOne(boost::asio::io_context& loop);
