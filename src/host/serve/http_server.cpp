@@ -223,7 +223,7 @@ int runServer(const ServeOptions& options) {
   limits.maxBody = options.maxBody;
   limits.maxConnections = connectionCap(options.maxConnections, errors);
 
-  PageWorkers workers(orCores(options.workers), options.pageQueue, orCores(options.threads));
+  PageWorkers workers(orCores(options.workers), options.pageQueue);
   // Before the loop, so that the sessions it still holds when it goes can count themselves out.
   ServerContext context(router, workers, accessLog, errors, limits);
   IoPool io(orCores(options.threads), [&errors](const char* fault) {
@@ -233,7 +233,7 @@ int runServer(const ServeOptions& options) {
   for (const net::ip::address& address : addresses) {
     // Port 0 takes a free port once; every address listens on that one.
     const unsigned short port = listeners.empty() ? options.port : listeners.front()->endpoint().port();
-    listeners.push_back(std::make_shared<Listener>(io.context(), net::ip::tcp::endpoint(address, port), context));
+    listeners.push_back(std::make_shared<Listener>(io, net::ip::tcp::endpoint(address, port), context));
   }
   std::printf("serving %s at %s\n", root.c_str(), announcedUrls(listeners).c_str());
   std::fflush(stdout);

@@ -1,10 +1,17 @@
 #pragma once
-// The network threads: one event loop that all of them run, so that a handler
-// that takes a while holds one thread, not the connections pinned to it.
+// The network threads: one event loop each, run by that thread alone, so that a
+// connection's handlers need no strand and the loops share no lock. Connections
+// are dealt to the loops in turn; pages run elsewhere (page workers), so that no
+// connection of a loop waits for another's page.
 
+#include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tavrin::host::serve {
 
@@ -13,20 +20,31 @@ class IoPool {
   // `onFault` hears of an exception that escaped a handler; the loop goes on.
   IoPool(unsigned threads, std::function<void(const char*)> onFault);
 
-  boost::asio::io_context& context() { return loop_; }
-  // Runs the loop on `threads` threads (one of them the calling thread) until stop.
+  // The first loop: the acceptors, the signals and the stop live on it.
+  boost::asio::io_context& context() { return loops_.front()->context; }
+  // The loop that takes the next connection, each in turn; safe from any thread.
+  boost::asio::io_context& next();
+  // Runs every loop, the first on the calling thread, until stop.
   void run();
-  // Ends the loop; safe from any thread.
-  void stop() { loop_.stop(); }
+  // Ends every loop; safe from any thread.
+  void stop();
 
  private:
-  void runOne();
+  struct Loop {
+    // One thread runs it: the scheduler can skip what only a shared loop needs.
+    boost::asio::io_context context{1};
+    // A loop waiting for connections has no work, yet must not return.
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> busy{context.get_executor()};
+    // Makes the loop's reactor (its epoll, event and timer descriptors) at start: made
+    // lazily, it would come with a first connection, maybe when no descriptor is left.
+    boost::asio::steady_timer reactor{context};
+  };
 
-  unsigned threads_;
+  void runOne(boost::asio::io_context& loop);
+
   std::function<void(const char*)> onFault_;
-  boost::asio::io_context loop_;
-  // A loop waiting for connections has no work, yet must not return.
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> busy_;
+  std::vector<std::unique_ptr<Loop>> loops_;
+  std::atomic<std::size_t> turn_{0};
 };
 
 }  // namespace tavrin::host::serve

@@ -4,7 +4,6 @@
 
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 
 #include "host/pagerun/host_errors.h"
 #include "host/serve/session.h"
@@ -29,8 +28,8 @@ bool isShortage(const boost::system::error_code& error) {
 
 }  // namespace
 
-Listener::Listener(net::io_context& loop, const tcp::endpoint& endpoint, ServerContext& context)
-    : loop_(loop), acceptor_(net::make_strand(loop)), backoff_(acceptor_.get_executor()), context_(context) {
+Listener::Listener(IoPool& loops, const tcp::endpoint& endpoint, ServerContext& context)
+    : loops_(loops), acceptor_(loops.context()), backoff_(loops.context()), context_(context) {
   boost::system::error_code failure;
   acceptor_.open(endpoint.protocol(), failure);
   if (!failure) acceptor_.set_option(net::socket_base::reuse_address(true), failure);
@@ -61,8 +60,8 @@ void Listener::stop() {
 }
 
 void Listener::accept() {
-  // Each connection gets its own strand: its handlers never run at the same time.
-  acceptor_.async_accept(net::make_strand(loop_),
+  // The connection lives on the next loop: all its handlers run on that loop's one thread.
+  acceptor_.async_accept(net::any_io_executor(loops_.next().get_executor()),
                          [self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
                            self->onAccept(error, std::move(socket));
                          });

@@ -2,9 +2,7 @@
 
 namespace tavrin::host::serve {
 
-PageWorkers::PageWorkers(unsigned workers, std::size_t queue, unsigned networkThreads)
-    : pool_(workers), workers_(workers), capacity_(workers + queue), networkSlots_(networkThreads - 1),
-      running_(static_cast<std::ptrdiff_t>(workers)) {}
+PageWorkers::PageWorkers(unsigned workers, std::size_t queue) : pool_(workers), capacity_(workers + queue) {}
 
 void PageWorkers::shutdown() {
   pool_.stop();

@@ -243,18 +243,7 @@ void Session::runPage(PageJob page, const SiteRequest& request, bool keepAlive) 
   // The page's time is its own limit's; the connection waits without a deadline meanwhile.
   stream_.expires_never();
   paging_ = true;
-  SiteResponse here;
-  const bool ranHere = context_.workers().runHere([&] {
-    try {
-      here = page();
-    } catch (...) {
-      here = statusResponse(http::status::internal_server_error);
-    }
-  });
-  if (ranHere) {
-    paging_ = false;
-    return respond(std::move(here), keepAlive && context_.accepting(), head, version);
-  }
+  // The answer comes back to this connection's own loop, the only thread that touches it.
   const bool taken = context_.workers().submit([self = shared_from_this(), page = std::move(page), keepAlive, head,
                                                 version]() mutable {
     SiteResponse response;

@@ -172,7 +172,8 @@ TEST_F(LifecycleServe, RunningOutOfDescriptorsWaitsInsteadOfSpinning) {
   // own to check a virtual call, and report a fault when there are none.
   GTEST_SKIP() << "the sanitizers need descriptors the test takes away";
 #endif
-  start({"--max-connections", "500"}, {"/bin/sh", "-c", "ulimit -n 40 && exec \"$0\" \"$@\""});
+  // Few loops: each holds descriptors of its own.
+  start({"--max-connections", "500", "--threads", "2"}, {"/bin/sh", "-c", "ulimit -n 40 && exec \"$0\" \"$@\""});
   std::vector<std::unique_ptr<Connection>> hogs;
   for (int i = 0; i < 60; ++i) hogs.push_back(std::make_unique<Connection>(server->port()));
   const double before = cpuSeconds(server->pid());

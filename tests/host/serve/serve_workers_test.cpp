@@ -48,9 +48,9 @@ TEST_F(WorkersServe, ASlowPageHoldsUpNoFileOnTheSameNetworkThread) {
   EXPECT_FALSE(slow.answerWaiting());  // the page still runs
 }
 
-// A page may run on a network thread when a worker is free, yet never on the last free one, and never
-// beside as many pages as there are workers.
-TEST_F(WorkersServe, PagesOnNetworkThreadsLeaveOneFreeAndKeepToTheWorkerCount) {
+// Connections are dealt to the loops in turn: whichever loops the slow pages' connections are on,
+// the others there still get their files, and a page beyond the workers is refused.
+TEST_F(WorkersServe, SlowPagesOnEveryWorkerHoldUpNoLoop) {
   for (const char* threads : {"2", "3"}) {
     start({"--threads", threads, "--workers", "2", "--queue", "0", "--script-timeout", "60", "--drain", "0"});
     Connection first(server->port());
