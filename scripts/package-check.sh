@@ -72,6 +72,11 @@ port="$(sed -n 's|^serving .*:\([0-9]*\)/$|\1|p' serve.out)"
 curl -sf "http://127.0.0.1:$port/" | grep -q "TavrinPopup_toc" || fail "serve answered the example page without its menu"
 curl -sf "http://127.0.0.1:$port/TavrinPopUp.js" | cmp -s - "$root/usr/share/tavrin-popup/TavrinPopUp.js" ||
   fail "serve answered no installed client script"
+# The access log goes out a batch at a time, within a tenth of a second.
+for _ in $(seq 40); do
+  grep -q '"GET / HTTP/1.1" 200' serve.out && break
+  sleep 0.05
+done
 grep -q '"GET / HTTP/1.1" 200' serve.out || fail "the access log is not on standard output"
 
 # SIGTERM ends it within the server's drain time, with status 0.
