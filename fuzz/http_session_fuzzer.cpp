@@ -12,6 +12,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <thread>
 
+#include "host/serve/buffered_log.h"
 #include "host/serve/io_pool.h"
 #include "host/serve/listener.h"
 #include "host/serve/log_stream.h"
@@ -67,8 +69,8 @@ class Server {
     limits.maxConnections = 64;
     limits.requestTimeout = std::chrono::seconds(2);
     limits.idleTimeout = std::chrono::seconds(2);
-    context_ = std::make_unique<serve::ServerContext>(*router_, workers_, log_, errors_, limits);
-    listener_ = std::make_shared<serve::Listener>(io_.context(), net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), 0),
+    context_ = std::make_unique<serve::ServerContext>(*router_, workers_, accessLog_, errors_, limits);
+    listener_ = std::make_shared<serve::Listener>(io_, net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), 0),
                                                   *context_);
     listener_->start();
     thread_ = std::thread([this] { io_.run(); });
@@ -80,6 +82,7 @@ class Server {
   fs::path root_;
   serve::LogStream errors_{STDERR_FILENO};
   serve::LogStream log_{"/dev/null"};
+  serve::BufferedLog accessLog_{log_, std::chrono::milliseconds(100)};
   serve::PageWorkers workers_{2, 8};
   std::unique_ptr<serve::SiteRouter> router_;
   std::unique_ptr<serve::ServerContext> context_;
